@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+
+namespace orbenal {
+
+// The mass of the hydrogen atom in single precision, which turns m/z into neutral mass.
+inline constexpr float HydrogenMass = 1.007825f;
+
+// The reader leaves slots 0 and 1 of every scan with peaks empty; peaks start here.
+inline constexpr uint32_t kFirstPeakSlot = 2;
+
+// One scan of the loaded file. Its per-peak arrays live in FilterState::Slots, as the
+// range [firstSlot, firstSlot + slotCount): slot k of the scan is Slots[firstSlot + k].
+struct GTScan {
+  float precursorMZ = 0;
+  float precursormass = 0;
+  std::string SprecursorIntensity;
+  std::string charge;
+  std::string polarity = "N";
+  int32_t numcharge = 0;
+  std::string title;
+  std::string finnegan;
+  int32_t IRetention = 0;
+  float ScanAverageIntensity = 0;
+  bool ExportScan = false;
+  int32_t ExportScanCounter = 0;
+  int32_t ExportPeakCounter = 0;
+  int32_t MSlevel = 2;
+  float BasePeakMZ = 0;
+  float BasePeakIntensity = 0;
+  float TotalIonCount = 0;
+  float FPrecursorIntensity = 0;
+  int64_t EventXIC = 0;
+  bool ScanRejected = false;
+  bool ScanIncluded = false;
+  int64_t MSMSBasePeakIntensity = 0;  // wide, so that huge intensities stay exact
+  bool ForcedZ = false;
+  int32_t MS1parent = 0;
+  int32_t MS1ParentAbsolute = 0;
+
+  size_t firstSlot = 0;
+  uint32_t slotCount = 0;  // L, empty slots included
+};
+
+// The per-peak arrays of every scan of the loaded file, side by side. An empty slot
+// has m/z and intensity 0.
+struct PeakSlots {
+  std::vector<float> mz;
+  std::vector<float> intensity;
+  std::vector<uint8_t> KeepPeak;  // passed the peak list and the intensity rules
+  std::vector<uint8_t> HIPeak;    // chosen by a selection step; written when both are set
+
+  size_t size() const { return mz.size(); }
+  void reserve(size_t count);
+  void clear();
+  void append(float slotMz, float slotIntensity, bool keep);
+};
+
+// Facts of the loaded file.
+struct TMGXFile {
+  std::string Filename;
+  float XICScore = 0;
+  int32_t ScanCount = 0;
+  int32_t MSScanCount = 0;
+  int32_t MSMSScanCount = 0;
+};
+
+// Everything a filter run holds for the file it works on.
+struct FilterState {
+  std::vector<GTScan> ScanTable;
+  PeakSlots Slots;
+  TMGXFile LoadedFile;
+  int32_t ScanCounter = 0;
+  int32_t MSScanCounter = 0;
+  int32_t MSMSScanCounter = 0;
+  float MzTolerance = 0;
+  std::atomic<bool> AbortRequested{false};
+  std::vector<uint32_t> ScratchScan;  // slot order of the scan being sorted
+};
+
+// Empties the table and sizes it to n fresh scans.
+void PrepareScanTable(FilterState& state, size_t n);
+
+// Sets the scan's slot count to k + 1, filling new slots as empty, and puts a kept,
+// unselected peak in slot k. The scan must be the last one that got slots.
+void AddPeakSlot(FilterState& state, GTScan& scan, uint32_t k, float mz, float intensity);
+
+// Numbers the exported scans 1, 2, 3 ... in table order.
+void RenumberExportScans(FilterState& state);
+
+// Gives every MS/MS scan with a parent number the export number of the last MS1 scan
+// whose scan number equals it. Logs "Status: Checking scan number continuity".
+// Throws the integer conversion error of the first MS1 scan number that is not an
+// integer, but only when some MS/MS scan has a parent number.
+void LinkParentScans(FilterState& state, Host& host);
+
+}  // namespace orbenal

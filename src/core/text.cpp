@@ -1,0 +1,186 @@
+#include "core/text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/error.h"
+
+namespace orbenal::core {
+
+std::vector<std::string_view> SplitOnChar(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != separator) continue;
+    const std::string_view piece = text.substr(start, i - start);
+    for (char c : piece) {
+      if (static_cast<unsigned char>(c) > ' ') {
+        pieces.push_back(piece);
+        break;
+      }
+    }
+    start = i + 1;
+  }
+  return pieces;
+}
+
+std::vector<std::string_view> SplitOnTab(std::string_view text) { return SplitOnChar(text, '\t'); }
+
+std::string RemoveBlanks(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (char c : text) {
+    if (c != ' ') result += c;
+  }
+  return result;
+}
+
+std::string CommaToPoint(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c == ',') c = '.';
+  }
+  return result;
+}
+
+std::string_view trimBlanksAndTabs(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+namespace {
+
+// The first CR or LF in [p, end), or end.
+const char* lineEnd(const char* p, const char* end) {
+  const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+  if (lf == nullptr) lf = end;
+  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(lf - p)));
+  return cr == nullptr ? lf : cr;
+}
+
+}  // namespace
+
+void Lines::Iterator::advance() {
+  if (number_ < 0 || position_ >= text_.size()) {
+    done_ = true;
+    return;
+  }
+  const char* begin = text_.data() + position_;
+  const char* end = text_.data() + text_.size();
+  const char* p = lineEnd(begin, end);
+  current_ = std::string_view(begin, static_cast<size_t>(p - begin));
+  if (p < end) {
+    if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
+    ++p;
+  }
+  position_ = static_cast<size_t>(p - text_.data());
+  ++number_;
+}
+
+int64_t countLines(std::string_view text) {
+  int64_t count = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* stop = lineEnd(p, end);
+    ++count;
+    if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n') ++stop;
+    p = stop + 1;
+  }
+  return count;
+}
+
+std::string readFileBytes(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    throw Error(std::string("Cannot open file: ") + std::strerror(errno), SourcePlace{path, 0});
+  }
+  struct stat info {};
+  std::string bytes;
+  const auto fail = [&](int error) {
+    ::close(descriptor);
+    throw Error(std::string("Cannot read file: ") + std::strerror(error), SourcePlace{path, 0});
+  };
+  if (::fstat(descriptor, &info) != 0) fail(errno);
+  if (S_ISDIR(info.st_mode)) fail(EISDIR);
+  bytes.resize(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0) + 1);
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(errno);
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  ::close(descriptor);
+  bytes.resize(filled);
+  return bytes;
+}
+
+namespace {
+
+void appendLatin1(std::string& out, uint32_t codePoint) {
+  out += codePoint <= 0xff ? static_cast<char>(codePoint) : '?';
+}
+
+std::string fromUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    if (length == 0 || i + static_cast<size_t>(length) > bytes.size()) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    uint32_t codePoint = length == 1 ? lead : lead & (0x7f >> length);
+    bool valid = true;
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
+      valid = valid && (next & 0xc0) == 0x80;
+      codePoint = (codePoint << 6) | (next & 0x3f);
+    }
+    if (!valid) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    appendLatin1(out, codePoint);
+    i += static_cast<size_t>(length);
+  }
+  return out;
+}
+
+std::string fromUtf16(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    const uint32_t unit = bigEndian ? (a << 8 | b) : (b << 8 | a);
+    if (unit >= 0xdc00 && unit <= 0xdfff) continue;  // second half of a pair: counted once
+    appendLatin1(out, unit);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string readTextFile(const std::string& path) {
+  std::string bytes = readFileBytes(path);
+  const std::string_view view(bytes);
+  if (view.substr(0, 3) == "\xEF\xBB\xBF") return fromUtf8(view.substr(3));
+  if (view.substr(0, 2) == "\xFF\xFE") return fromUtf16(view.substr(2), false);
+  if (view.substr(0, 2) == "\xFE\xFF") return fromUtf16(view.substr(2), true);
+  return bytes;
+}
+
+}  // namespace orbenal::core

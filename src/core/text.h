@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbenal::core {
+
+// Pieces of text between separators; a piece that holds nothing but blanks and
+// control characters is dropped, the others are kept unchanged (never trimmed).
+std::vector<std::string_view> SplitOnChar(std::string_view text, char separator);
+std::vector<std::string_view> SplitOnTab(std::string_view text);
+
+std::string RemoveBlanks(std::string_view text);  // deletes every character 32
+std::string CommaToPoint(std::string_view text);  // every ',' becomes '.'
+
+// Blanks and tabs at both ends removed.
+std::string_view trimBlanksAndTabs(std::string_view text);
+
+// The lines of a text: each ends at CR LF, LF or CR; a final line without an end
+// counts, an empty text has no lines.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+
+  struct Line {
+    int64_t number;  // 1-based
+    std::string_view text;
+  };
+
+  class Iterator {
+   public:
+    Iterator(std::string_view text, size_t position, int64_t number)
+        : text_(text), position_(position), number_(number) {
+      advance();
+    }
+    Line operator*() const { return {number_, current_}; }
+    Iterator& operator++() {
+      advance();
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return done_ != other.done_; }
+
+   private:
+    void advance();
+    std::string_view text_;
+    size_t position_;
+    int64_t number_;
+    std::string_view current_;
+    bool done_ = false;
+  };
+
+  Iterator begin() const { return Iterator(text_, 0, 0); }
+  Iterator end() const { return Iterator(std::string_view(), 0, -1); }
+
+ private:
+  std::string_view text_;
+};
+
+int64_t countLines(std::string_view text);
+
+// The whole file as single-byte text: a UTF-8 or UTF-16 byte-order mark selects that
+// encoding (characters beyond Latin-1 become '?'), otherwise the bytes stay as they
+// are. Throws an Error naming the file when it cannot be read.
+std::string readTextFile(const std::string& path);
+
+// The whole file's bytes.
+std::string readFileBytes(const std::string& path);
+
+}  // namespace orbenal::core

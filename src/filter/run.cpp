@@ -1,0 +1,123 @@
+#include "filter/run.h"
+
+#include <filesystem>
+#include <set>
+
+#include "core/error.h"
+#include "core/numbers.h"
+#include "filter/ms_selection.h"
+#include "filter/peak_selection.h"
+#include "filter/scan_acceptance.h"
+#include "filter/statistics.h"
+#include "lists/apply.h"
+#include "mgf/reader.h"
+#include "mgf/writer.h"
+
+namespace orbenal::filter {
+namespace {
+
+std::string normalisedPath(const std::string& path) {
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+// Every step of one file, in order, each under its option.
+void filterFile(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
+                const std::string& path, const std::set<std::string>& inputs, Host& host) {
+  mgf::LoadMGX(state, path, host);
+  RecreateIntensities(state, host);
+  CalculateAverageIntensity(state, host);
+  FindBasePeak(state);
+  RemoveZeroValues(state, host);
+  CalculateEventXIC(state, host);
+  if (settings.CbForceCharge) ForceCharge(state, settings, host);
+  const bool msSteps = settings.CbExportMS && settings.RbMGX;
+  if (msSteps && settings.RbMsAll) AcceptAllMSpeaks(state);
+  if (msSteps && !settings.RbMsAll && settings.RbMSMax) DoSortMS(state, settings, host);
+  if (msSteps && !settings.RbMsAll && settings.RbMSIntensity) CropMSpeaks(state, settings, host);
+  if (settings.RbCropPeaks || settings.RbDynamic) DoSortMSMS(state, settings, host);
+  if (settings.RbAllPeaks) KeepAllMSMSPeaks(state);
+  if (settings.RbIntensePeaks) SelectByIntensity(state, settings, host);
+  if (settings.CBLowPass) AllowLowPAss(state, settings, host);
+  if (settings.RbNoScanLevelInclusion && settings.RbNoScanLevelExclusion) {
+    for (const GTScan& scan : state.ScanTable) AcceptAllPeaks(state, scan);
+  } else {
+    lists::InExcludePeaks(state, settings, list, host);
+  }
+  CountExportPeaks(state, host);
+  FilterExportScans(state, settings, host);
+  RenumberExportScans(state);
+  LinkParentScans(state, host);
+  if (settings.CbParentScanOnly) SelectOnlyPArents(state, host);
+
+  const std::string output = outputName(path, settings);
+  if (inputs.count(normalisedPath(output)) > 0) {
+    host.log("Error: output " + output + " is one of the input files; not written");
+    return;
+  }
+  mgf::SaveMGX(state, settings, output, host);
+}
+
+}  // namespace
+
+void FlushBetweenFiles(FilterState& state, Host& host) {
+  host.log("Now: Flushing between files");
+  state.LoadedFile = TMGXFile{};
+  state.ScanTable.clear();
+  state.ScanTable.shrink_to_fit();
+  state.Slots.clear();
+  state.ScratchScan = {};
+  state.ScanCounter = 0;
+  state.MSScanCounter = 0;
+  state.MSMSScanCounter = 0;
+}
+
+std::string outputName(const std::string& inputPath, const FilterSettings& settings) {
+  const size_t slash = inputPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : inputPath.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? inputPath : inputPath.substr(slash + 1);
+  std::string prefix = "Dynamic";
+  if (settings.RbCropPeaks) prefix = settings.EMaxPeaks;
+  if (settings.RbIntensePeaks) prefix = settings.EIntensityCutoff + "%";
+  return folder + prefix + "_" + name + (settings.RbMGX ? ".MGX" : ".MGF");
+}
+
+void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
+              const std::vector<std::string>& files, Host& host) {
+  if (files.empty()) {
+    host.messageBox("Hint: You have not selected any files to format");
+    return;
+  }
+  lists::ActivateInclusionExclusion(list);
+  std::set<std::string> inputs;
+  for (const std::string& file : files) inputs.insert(normalisedPath(file));
+  const int count = static_cast<int>(files.size());
+  for (int i = 0; i < count; ++i) {
+    FlushBetweenFiles(state, host);
+    if (state.AbortRequested) {
+      host.log("Aborting conversion per request");
+      state.AbortRequested = false;
+      return;
+    }
+    host.fileCounter(i + 1, count);
+    const std::string& path = files[static_cast<size_t>(i)];
+    try {
+      filterFile(state, settings, list, path, inputs, host);
+    } catch (const Error& e) {
+      if (e.hasPlace()) throw;
+      throw Error(e.message(), SourcePlace{path, 0});
+    }
+  }
+  FlushBetweenFiles(state, host);
+  host.messageBox("formatting done!");
+}
+
+void BStartClick(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
+                 const std::vector<std::string>& files, Host& host) {
+  state.AbortRequested = false;
+  state.MzTolerance = core::toSingle(core::lenientFloat(settings.EMZtolerance));
+  DoFormat(state, settings, list, files, host);
+  host.progress(0, 0);
+  host.log("ALL DONE!");
+}
+
+}  // namespace orbenal::filter

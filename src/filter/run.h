@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+#include "core/scan_table.h"
+#include "core/settings.h"
+#include "lists/peak_list.h"
+
+namespace orbenal::filter {
+
+// Empties the scan table, the loaded-file facts and the scan counters. Logs
+// "Now: Flushing between files".
+void FlushBetweenFiles(FilterState& state, Host& host);
+
+// Where a run writes the filtered copy of an input: its folder, the peak mode's prefix
+// ("Dynamic", EMaxPeaks, or EIntensityCutoff + "%"), "_", its name, ".MGF" or ".MGX".
+std::string outputName(const std::string& inputPath, const FilterSettings& settings);
+
+// The run over the listed files, one at a time: read, every step its options enable,
+// numbered, linked, written next to the input. Checks the abort request before each
+// file. Throws the Error of the first file that fails; earlier outputs stay.
+void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
+              const std::vector<std::string>& files, Host& host);
+
+// "Start filtering": clears the abort request, reads the m/z tolerance, runs DoFormat and
+// logs "ALL DONE!" when it returns.
+void BStartClick(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
+                 const std::vector<std::string>& files, Host& host);
+
+}  // namespace orbenal::filter

@@ -1,0 +1,198 @@
+#include "filter/statistics.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "core/error.h"
+#include "core/numbers.h"
+
+namespace orbenal::filter {
+namespace {
+
+using core::toSingle;
+
+// A scan number as an integer, or nothing when it is not one.
+std::optional<int32_t> scanNumber(const std::string& finnegan) {
+  try {
+    return core::strictInt(finnegan);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+// Adds in double precision and narrows to single, as every running sum here does.
+float addSingle(float sum, double value) { return toSingle(static_cast<double>(sum) + value); }
+
+}  // namespace
+
+void RecreateIntensities(FilterState& state, Host& host) {
+  host.log("now: Checking intensities");
+  const int maximum = static_cast<int>(state.ScanTable.size()) - 1;
+  host.progress(0, maximum);
+  std::unordered_map<int32_t, size_t> lastMsScan;  // scan number -> table index
+  for (size_t i = 0; i < state.ScanTable.size(); ++i) {
+    const GTScan& scan = state.ScanTable[i];
+    if (scan.MSlevel != 1) continue;
+    if (const auto number = scanNumber(scan.finnegan)) lastMsScan[*number] = i;
+  }
+  const PeakSlots& slots = state.Slots;
+  for (size_t n = 0; n < state.ScanTable.size(); ++n) {
+    GTScan& scan = state.ScanTable[n];
+    if (scan.MSlevel <= 1 || scan.FPrecursorIntensity != 0) continue;
+    double value = 0;
+    const auto parent = scan.MS1parent > 0 ? lastMsScan.find(scan.MS1parent) : lastMsScan.end();
+    if (parent != lastMsScan.end()) {
+      const GTScan& ms = state.ScanTable[parent->second];
+      for (size_t s = ms.firstSlot; s < ms.firstSlot + ms.slotCount; ++s) {
+        const double difference = std::fabs(static_cast<double>(slots.mz[s]) - scan.precursorMZ);
+        if (toSingle(difference) <= 0.05f) {
+          value = core::nearestInt(slots.intensity[s]);
+          break;
+        }
+      }
+      if (value > 1) {
+        host.log("Precursor intensity recreated for scan " + std::to_string(n) + " : " +
+                 core::nearestIntText(value));
+      }
+    }
+    scan.FPrecursorIntensity = toSingle(value);
+    scan.SprecursorIntensity = core::nearestIntText(value);
+    host.progress(static_cast<int>(n), maximum);
+    if (n % 100 == 0) host.processPendingMessages();
+  }
+  host.progress(0, maximum);
+  host.log("Done: Checking intensities");
+}
+
+void CalculateAverageIntensity(FilterState& state, Host& host) {
+  host.log("Calculating average intensity");
+  const float* intensity = state.Slots.intensity.data();
+  for (GTScan& scan : state.ScanTable) {
+    float sum = 0;
+    const size_t end = scan.firstSlot + scan.slotCount;
+    for (size_t s = scan.firstSlot; s + 1 < end; ++s) sum = addSingle(sum, intensity[s]);
+    const int64_t added = static_cast<int64_t>(scan.slotCount) - 1;
+    scan.ScanAverageIntensity =
+        added >= 2 ? toSingle(static_cast<double>(sum) / static_cast<double>(added)) : 0.0f;
+  }
+}
+
+void FindBasePeak(FilterState& state) {
+  const float* intensity = state.Slots.intensity.data();
+  for (GTScan& scan : state.ScanTable) {
+    if (scan.MSlevel <= 1) continue;
+    float highest = 0;
+    for (size_t s = scan.firstSlot; s < scan.firstSlot + scan.slotCount; ++s) {
+      if (intensity[s] > highest) highest = intensity[s];
+    }
+    scan.MSMSBasePeakIntensity = static_cast<int64_t>(
+        std::min<double>(core::nearestInt(highest), std::numeric_limits<int64_t>::max() / 2));
+  }
+}
+
+void RemoveZeroValues(FilterState& state, Host& host) {
+  host.log("Removing zero-values");
+  PeakSlots& slots = state.Slots;
+  for (const GTScan& scan : state.ScanTable) {
+    if (scan.slotCount <= 3) continue;
+    for (size_t s = scan.firstSlot + 1; s < scan.firstSlot + scan.slotCount; ++s) {
+      slots.KeepPeak[s] = slots.intensity[s] > 1.0f;
+    }
+  }
+  host.log("Done: Removing zero-values");
+}
+
+void CalculateEventXIC(FilterState& state, Host& host) {
+  host.log("Now: Calculating ion count");
+  constexpr int64_t kMaxCount = std::numeric_limits<int64_t>::max();
+  const float* intensity = state.Slots.intensity.data();
+  int64_t msScans = 0;
+  float scoreSum = 0;
+  for (size_t n = 0; n < state.ScanTable.size(); ++n) {
+    GTScan& scan = state.ScanTable[n];
+    if (scan.MSlevel != 1) continue;
+    ++msScans;
+    int64_t total = 0;
+    for (size_t s = scan.firstSlot; s < scan.firstSlot + scan.slotCount; ++s) {
+      const double rounded = core::nearestInt(intensity[s]);
+      if (rounded <= 100000) continue;
+      const double room = static_cast<double>(kMaxCount - total);
+      total = rounded >= room ? kMaxCount : total + static_cast<int64_t>(rounded);
+    }
+    scan.EventXIC = total;
+    float score = 0;
+    if (total <= 0) {
+      host.log("Err. Eventxic = 0 in scan " + std::to_string(n));
+    } else {
+      score = toSingle(std::log10(static_cast<double>(total)));
+    }
+    scoreSum = addSingle(scoreSum, score);
+  }
+  state.LoadedFile.XICScore = 0;
+  float score = 0;
+  if (msScans >= 3) {
+    score = toSingle(static_cast<double>(scoreSum) / static_cast<double>(msScans));
+    state.LoadedFile.XICScore = score;
+  }
+  host.log("Info: Intensity score for this file is: " + core::patternText(score, 2));
+  host.log("Done: Calculating ion count");
+}
+
+void ForceCharge(FilterState& state, const FilterSettings& settings, Host& host) {
+  const std::string& text = settings.EForceCharge;
+  const int32_t charge = core::lenientInt(text);
+  host.log("Now: Forcing all scans to have a charge of " + text);
+  for (size_t n = 0; n < state.ScanTable.size(); ++n) {
+    GTScan& scan = state.ScanTable[n];
+    if (scan.MSlevel <= 1 || scan.numcharge == charge) continue;
+    host.log("scan: " + std::to_string(n) + " ;Changing charge from " +
+             std::to_string(scan.numcharge) + " into " + text);
+    scan.charge = "CHARGE=" + text + scan.polarity;
+    scan.numcharge = charge;
+    scan.ForcedZ = true;
+  }
+}
+
+void SelectByIntensity(FilterState& state, const FilterSettings& settings, Host& host) {
+  const int32_t percentage = core::lenientInt(settings.EIntensityCutoff);
+  const int maximum = static_cast<int>(state.ScanTable.size()) - 1;
+  host.progress(0, maximum);
+  PeakSlots& slots = state.Slots;
+  for (size_t n = 0; n < state.ScanTable.size(); ++n) {
+    const GTScan& scan = state.ScanTable[n];
+    if (scan.MSlevel <= 1) continue;
+    const double threshold =
+        core::nearestInt(static_cast<double>(scan.ScanAverageIntensity) * (percentage / 100.0));
+    for (size_t s = scan.firstSlot; s < scan.firstSlot + scan.slotCount; ++s) {
+      const bool keep = slots.intensity[s] >= threshold && slots.intensity[s] > 10.0f;
+      slots.KeepPeak[s] = keep;
+      slots.HIPeak[s] = keep;
+    }
+    host.progress(static_cast<int>(n), maximum);
+  }
+  host.progress(0, maximum);
+}
+
+void AllowLowPAss(FilterState& state, const FilterSettings& settings, Host& host) {
+  host.log("Allowing low-pass");
+  const float cutoff = toSingle(core::lenientFloat(settings.ELowPass));
+  PeakSlots& slots = state.Slots;
+  for (size_t s = 0; s < slots.size(); ++s) {
+    if (slots.mz[s] <= cutoff && slots.KeepPeak[s]) slots.HIPeak[s] = 1;
+  }
+}
+
+void CountExportPeaks(FilterState& state, Host& host) {
+  host.log("now: Counting export peaks");
+  const uint8_t* keep = state.Slots.KeepPeak.data();
+  for (GTScan& scan : state.ScanTable) {
+    int32_t count = 0;
+    for (size_t s = scan.firstSlot; s < scan.firstSlot + scan.slotCount; ++s) count += keep[s];
+    scan.ExportPeakCounter = count;
+  }
+}
+
+}  // namespace orbenal::filter

@@ -1,0 +1,117 @@
+#include "mgf/writer.h"
+
+#include <charconv>
+
+#include "core/numbers.h"
+#include "core/output_file.h"
+
+namespace orbenal::mgf {
+namespace {
+
+void appendInt(std::string& out, int64_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void appendHeader(std::string& out, const TMGXFile& file) {
+  out += "<FILENAME>" + file.Filename + "\r\n";
+  out += "<SCANCOUNT>" + std::to_string(file.ScanCount) + "\r\n";
+  out += "<MSSCANS>" + std::to_string(file.MSScanCount) + "\r\n";
+  out += "<MSMSSCANS>" + std::to_string(file.MSMSScanCount) + "\r\n";
+  out += "<XICSCORE>" + core::patternText(file.XICScore, 2) + "\r\n";
+  out += "\r\n";
+}
+
+void appendPeak(std::string& out, float mz, float intensity) {
+  core::appendPattern(out, mz, 4);
+  out += ' ';
+  core::appendPattern(out, intensity, 3);
+  out += "\r\n";
+}
+
+void appendScan(std::string& out, const FilterState& state, const GTScan& scan, bool mgx,
+                bool ghost) {
+  out += "BEGIN IONS\r\nSCANS=";
+  appendInt(out, scan.ExportScanCounter);
+  out += "\r\n";
+  if (mgx) {
+    out += "MS LEVEL=";
+    appendInt(out, scan.MSlevel);
+    out += "\r\nPOLARITY=" + scan.polarity + "\r\n";
+  }
+  out += "TITLE=SCAN ";
+  appendInt(out, scan.ExportScanCounter);
+  out += "; Finnegan " + scan.finnegan + "; level: ";
+  appendInt(out, scan.MSlevel);
+  if (scan.MSlevel > 1) {
+    out += "; Precursor: ";
+    core::appendPattern(out, scan.precursorMZ, 4);
+    out += "Charge: " + scan.charge;
+  }
+  out += "\r\n";
+  if (scan.MSlevel < 2) {
+    out += "PEPMASS=0 0\r\n";
+  } else {
+    out += "PEPMASS=";
+    core::appendPattern(out, scan.precursorMZ, 5);
+    out += ' ' + scan.SprecursorIntensity + "\r\n";
+  }
+  out += scan.charge;
+  if (scan.ForcedZ) out += "\t(forced)";
+  out += "\r\nRTINSECONDS=";
+  appendInt(out, scan.IRetention > 0 ? scan.IRetention : 0);
+  out += "\r\n";
+  if (mgx) {
+    out += "BASE PEAK=";
+    core::appendPattern(out, scan.BasePeakMZ, 4);
+    out += "\r\nBASE INTENSITY=";
+    core::appendPattern(out, scan.BasePeakIntensity, 4);
+    out += "\r\nAVERAGE INTENSITY=";
+    core::appendNearestInt(out, scan.ScanAverageIntensity);
+    out += "\r\nTIC=";
+    core::appendNearestInt(out, scan.TotalIonCount);
+    out += "\r\nPARENT SCAN=";
+    appendInt(out, scan.MS1ParentAbsolute);
+    out += "\r\n";
+  }
+  const PeakSlots& slots = state.Slots;
+  for (uint32_t k = kFirstPeakSlot; k < scan.slotCount; ++k) {
+    const size_t slot = scan.firstSlot + k;
+    const bool keep = slots.KeepPeak[slot] != 0;
+    if (keep && slots.HIPeak[slot] != 0) appendPeak(out, slots.mz[slot], slots.intensity[slot]);
+    if (ghost && !keep) {
+      out += '#';
+      appendPeak(out, slots.mz[slot], slots.intensity[slot]);
+    }
+  }
+  out += "END IONS\r\n\r\n";
+}
+
+}  // namespace
+
+void SaveMGX(const FilterState& state, const FilterSettings& settings, const std::string& path,
+             Host& host) {
+  host.log("Saving file " + path);
+  const bool mgx = settings.RbMGX;
+  const bool ghost = mgx && settings.RbGhostRejected;
+  core::OutputFile file(path);
+  const int maximum = static_cast<int>(state.ScanTable.size()) - 1;
+  host.progress(0, maximum);
+  if (mgx) appendHeader(file.buffer(), state.LoadedFile);
+  for (size_t i = 0; i < state.ScanTable.size(); ++i) {
+    const GTScan& scan = state.ScanTable[i];
+    if (scan.MSlevel <= 1 && !mgx) continue;
+    if (!scan.ExportScan) continue;
+    appendScan(file.buffer(), state, scan, mgx, ghost);
+    file.flushIfFull();
+    if (i % 100 == 0) {
+      host.progress(static_cast<int>(i), maximum);
+      host.processPendingMessages();
+    }
+  }
+  file.commit();
+  host.progress(0, maximum);
+}
+
+}  // namespace orbenal::mgf

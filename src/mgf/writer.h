@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "core/host.h"
+#include "core/scan_table.h"
+#include "core/settings.h"
+
+namespace orbenal::mgf {
+
+// Writes the exported scans (MGF: MS/MS scans only) and within them the peaks with both
+// KeepPeak and HIPeak set, as MGF or, with RbMGX, as MGX with its header and extra
+// keys; with RbGhostRejected, MGX also gets the rejected peaks as "#" lines. Logs
+// "Saving file " + path. The file appears only when complete.
+void SaveMGX(const FilterState& state, const FilterSettings& settings, const std::string& path,
+             Host& host);
+
+}  // namespace orbenal::mgf
