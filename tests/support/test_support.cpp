@@ -1,0 +1,88 @@
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+
+#include "mgf/reader.h"
+
+namespace orbenal::test {
+
+void RecordingHost::progress(int position, int maximum) {
+  EXPECT_GE(position, 0);
+  EXPECT_TRUE(position <= maximum || position == 0) << position << " > " << maximum;
+}
+
+std::optional<std::string> RecordingHost::askSaveFileName() {
+  if (saveAnswers.empty()) return std::nullopt;
+  std::string answer = saveAnswers.front();
+  saveAnswers.erase(saveAnswers.begin());
+  if (answer.empty()) return std::nullopt;
+  return answer;
+}
+
+std::vector<std::string> RecordingHost::logWithoutTime() const {
+  static const std::regex time("^\\d\\d:\\d\\d:\\d\\d : ");
+  std::vector<std::string> result;
+  for (const std::string& line : lines) result.push_back(std::regex_replace(line, time, "<time> : "));
+  return result;
+}
+
+TempDir::TempDir() {
+  static std::mt19937_64 random{std::random_device{}()};
+  path_ = std::filesystem::temp_directory_path() / ("orbenal-test-" + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& text) const {
+  const std::string path = file(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::string joinLines(const std::vector<std::string>& lines, const std::string& end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+void loadText(FilterState& state, const std::string& mgfText) {
+  TempDir dir;
+  RecordingHost host;
+  mgf::LoadMGX(state, dir.write("input.mgf", mgfText), host);
+}
+
+std::filesystem::path realDataDir() {
+  const std::filesystem::path dir(ORBENAL_REAL_DATA_DIR);
+  return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
+}
+
+std::vector<std::string> realFiles(const std::string& extension) {
+  std::vector<std::string> files;
+  const auto dir = realDataDir();
+  if (dir.empty()) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() == extension) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace orbenal::test

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+#include "core/scan_table.h"
+
+namespace orbenal::test {
+
+// Keeps every log line and message box; progress is checked only for its bounds.
+struct RecordingHost : Host {
+  std::vector<std::string> lines;
+  std::vector<std::string> messages;
+  std::vector<std::string> saveAnswers;
+
+  void log(std::string_view line) override { lines.emplace_back(line); }
+  void progress(int position, int maximum) override;
+  void messageBox(std::string_view text) override {
+    messages.emplace_back(text);
+    lines.push_back("[message] " + std::string(text));
+  }
+  std::optional<std::string> askSaveFileName() override;
+
+  // The log with the time of day replaced by "<time>".
+  std::vector<std::string> logWithoutTime() const;
+};
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // Writes text as it stands (no line-end conversion) and returns the full path.
+  std::string write(const std::string& name, const std::string& text) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string readFile(const std::string& path);
+
+// Joins lines with the given end after each.
+std::string joinLines(const std::vector<std::string>& lines, const std::string& end = "\r\n");
+
+// Reads MGF text through the reader into a fresh state.
+void loadText(FilterState& state, const std::string& mgfText);
+
+// Folder of the real data files, or empty when they are not there.
+std::filesystem::path realDataDir();
+std::vector<std::string> realFiles(const std::string& extension);
+
+}  // namespace orbenal::test
