@@ -1,1 +1,239 @@
+#include "mgf/reader.h"
 
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/error.h"
+#include "support/test_support.h"
+
+namespace orbenal::mgf {
+namespace {
+
+using test::RecordingHost;
+using test::TempDir;
+
+// One scan holding the given lines between its markers.
+GTScan readOneScan(const std::string& lines, FilterState& state) {
+  test::loadText(state, "BEGIN IONS\n" + lines + "\nEND IONS\n");
+  return state.ScanTable.at(0);
+}
+
+GTScan readOneScan(const std::string& lines) {
+  FilterState state;
+  return readOneScan(lines, state);
+}
+
+std::string errorOf(const std::string& text, std::string* path = nullptr) {
+  TempDir dir;
+  FilterState state;
+  RecordingHost host;
+  const std::string file = dir.write("bad.mgf", text);
+  if (path) *path = file;
+  try {
+    LoadMGX(state, file, host);
+  } catch (const Error& e) {
+    return std::string(e.what()).substr(file.size());
+  }
+  return "no error";
+}
+
+std::vector<std::pair<float, float>> peaksOf(const FilterState& state, const GTScan& scan) {
+  std::vector<std::pair<float, float>> peaks;
+  for (uint32_t k = 0; k < scan.slotCount; ++k) {
+    peaks.emplace_back(state.Slots.mz[scan.firstSlot + k], state.Slots.intensity[scan.firstSlot + k]);
+  }
+  return peaks;
+}
+
+TEST(LoadMGX, ChargeTakesTheLeadingNumberOfThreeColumns) {
+  struct Case {
+    const char* line;
+    int32_t numcharge;
+  };
+  const Case cases[] = {{"CHARGE=2+", 2},  {"CHARGE=10+", 10}, {"CHARGE=2-", 2},
+                        {"CHARGE=-2", -2}, {"CHARGE=2+ and 3+", 2}, {"CHARGE=", 0},
+                        {"CHARGE=2+,3+", 2}};
+  for (const Case& c : cases) {
+    const GTScan scan = readOneScan(c.line);
+    EXPECT_EQ(scan.numcharge, c.numcharge) << c.line;
+    EXPECT_EQ(scan.charge, std::string(c.line).find(',') == std::string::npos ? c.line : "CHARGE=2+.3+");
+  }
+}
+
+TEST(LoadMGX, PepmassGivesMzAndIntensity) {
+  struct Case {
+    const char* line;
+    float mz;
+    float intensity;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"PEPMASS=445.12", 445.12f, 0, ""},
+      {"PEPMASS=445.12 55", 445.12f, 0, "0"},
+      {"PEPMASS=445.12 1000.1", 445.12f, 1000.1f, "1000.09997558594"},
+      {"PEPMASS=445,12 2000", 445.12f, 2000, "2000"},
+      {"PEPMASS=445.12 ", 445.12f, 0, "0"},
+      {"PEPMASS= ", 0, 0, "0"},
+      {"PEPMASS=", 0, 0, ""},
+      {"PEPMASS=445.12    ", 445.12f, 0, "0"},
+  };
+  for (const Case& c : cases) {
+    const GTScan scan = readOneScan(c.line);
+    EXPECT_EQ(scan.precursorMZ, c.mz) << c.line;
+    EXPECT_EQ(scan.FPrecursorIntensity, c.intensity) << c.line;
+    EXPECT_EQ(scan.SprecursorIntensity, c.text) << c.line;
+  }
+}
+
+TEST(LoadMGX, ColumnKeysTakeFixedWidths) {
+  EXPECT_EQ(readOneScan("SCANS=1234").finnegan, "1234");
+  EXPECT_EQ(readOneScan("SCANS=1234567").finnegan, "12345");
+  EXPECT_EQ(readOneScan("RTINSECONDS=1234.56").IRetention, 1234);
+  EXPECT_EQ(readOneScan("RTINSECONDS=123456").IRetention, 12345);
+  EXPECT_EQ(readOneScan("RTINSECONDS=-1.0").IRetention, -1);
+  EXPECT_EQ(readOneScan("BASE PEAK=445.1234").BasePeakMZ, 445.1234f);
+  EXPECT_EQ(readOneScan("BASE PEAK=").BasePeakMZ, 0);
+  EXPECT_EQ(readOneScan("BASE INTENSITY=15230.5").BasePeakIntensity, 15230.5f);
+  EXPECT_EQ(readOneScan("TIC=123456789012").TotalIonCount, 1234567890.0f);
+  EXPECT_EQ(readOneScan("PARENTINTENSITY=2500").FPrecursorIntensity, 2500);
+  EXPECT_EQ(readOneScan("PARENTINTENSITY=2500").SprecursorIntensity, "2500");
+  EXPECT_EQ(readOneScan("POLARITY=+").polarity, "+");
+  EXPECT_EQ(readOneScan("POLARITY=\"-\"").polarity, "-");
+  EXPECT_EQ(readOneScan("PARENT SCAN=12").MS1parent, 12);
+  EXPECT_EQ(readOneScan("MS LEVEL=1\nPARENT SCAN=12").MS1parent, 0);
+  EXPECT_EQ(readOneScan("PARENT SCAN=").MS1parent, 0);
+}
+
+TEST(LoadMGX, TitleFeedsEveryKeyItHolds) {
+  const GTScan scan = readOneScan("TITLE=SCAN 1; Finnegan 12; level: 2; Precursor: 500Charge: CHARGE=3+");
+  EXPECT_EQ(scan.title, "TITLE=SCAN 1; Finnegan 12; level: 2; Precursor: 500Charge: CHARGE=3+");
+  EXPECT_EQ(scan.charge, scan.title);
+  EXPECT_EQ(scan.numcharge, 0);  // columns 8 to 10 of the title
+  EXPECT_EQ(readOneScan("TITLE=x\nCHARGE=3+").numcharge, 3);
+}
+
+TEST(LoadMGX, NeutralMassUsesTheHydrogenAtom) {
+  EXPECT_EQ(readOneScan("PEPMASS=500.5\nCHARGE=2+").precursormass, 998.984375f);
+  EXPECT_EQ(readOneScan("PEPMASS=500.5").precursormass, 0);
+}
+
+TEST(LoadMGX, PeaksAboveTheFloorsFillSlotsFromTwo) {
+  FilterState state;
+  const GTScan scan = readOneScan(
+      "TITLE=t\n100.5 100\n10.0 5000\n250.1 3.5e3 2+\n300,25 400\n100.5\t2000\n  \n9 9 9", state);
+  using P = std::vector<std::pair<float, float>>;
+  EXPECT_EQ(peaksOf(state, scan), (P{{0, 0}, {0, 0}, {250.1f, 3500}, {300.25f, 400}, {100.5f, 2000}}));
+  for (uint32_t k = 0; k < scan.slotCount; ++k) {
+    EXPECT_EQ(state.Slots.KeepPeak[scan.firstSlot + k], k >= 2);
+    EXPECT_EQ(state.Slots.HIPeak[scan.firstSlot + k], 0);
+  }
+}
+
+TEST(LoadMGX, EveryScanStartsItsPeaksAtSlotTwo) {
+  FilterState state;
+  test::loadText(state,
+                 "BEGIN IONS\n200 300\n201 300\nTITLE=late\n202 300\nEND IONS\n"
+                 "BEGIN IONS\n300 400\nEND IONS\n");
+  using P = std::vector<std::pair<float, float>>;
+  EXPECT_EQ(peaksOf(state, state.ScanTable[0]), (P{{0, 0}, {0, 0}, {200, 300}, {201, 300}, {202, 300}}));
+  EXPECT_EQ(peaksOf(state, state.ScanTable[1]), (P{{0, 0}, {0, 0}, {300, 400}}));
+}
+
+TEST(LoadMGX, MarkersMayCarryBlanksAndTabsAtTheirEnds) {
+  FilterState state;
+  test::loadText(state, " BEGIN IONS\t\nTITLE=a\n200 300\nEND IONS \n  BEGIN IONS\nTITLE=b\nEND IONS\n");
+  ASSERT_EQ(state.ScanTable.size(), 2u);
+  EXPECT_EQ(state.ScanTable[0].title, "TITLE=a");
+  EXPECT_EQ(state.ScanTable[0].slotCount, 3u);
+  EXPECT_EQ(state.ScanTable[1].title, "TITLE=b");
+}
+
+TEST(LoadMGX, LinesBeforeTheFirstScanAreIgnored) {
+  FilterState state;
+  test::loadText(state,
+                 "COM=x\nCHARGE=1,2,3\nMS LEVEL=1\n100.5\n#comment\nBEGIN IONS\nTITLE=a\nEND IONS\n");
+  ASSERT_EQ(state.ScanTable.size(), 1u);
+  EXPECT_EQ(state.ScanTable[0].charge, "");
+  EXPECT_EQ(state.MSScanCounter, 0);
+}
+
+TEST(LoadMGX, LogsAndFillsTheLoadedFile) {
+  TempDir dir;
+  const std::string path = dir.write(
+      "a.mgx", "<FILENAME>x\n#100 200\nBEGIN IONS\nMS LEVEL=1\nEND IONS\nBEGIN IONS\nMS LEVEL=2\nEND IONS\n");
+  FilterState state;
+  RecordingHost host;
+  LoadMGX(state, path, host);
+  EXPECT_EQ(host.logWithoutTime(),
+            (std::vector<std::string>{"Status: Loading a file", "Read lines: 7 lines",
+                                      "<time> : 2 scans in toto", "Done: Loading " + path}));
+  EXPECT_EQ(state.LoadedFile.Filename, path);
+  EXPECT_EQ(state.LoadedFile.ScanCount, 2);
+  EXPECT_EQ(state.LoadedFile.MSScanCount, 1);
+  EXPECT_EQ(state.LoadedFile.MSMSScanCount, 1);
+
+  FilterState empty;
+  RecordingHost emptyHost;
+  LoadMGX(empty, dir.write("empty.mgf", ""), emptyHost);
+  EXPECT_EQ(emptyHost.logWithoutTime()[1], "Read lines: -1 lines");
+  EXPECT_EQ(emptyHost.logWithoutTime()[2], "<time> : 0 scans in toto");
+  EXPECT_TRUE(empty.ScanTable.empty());
+}
+
+TEST(LoadMGX, ErrorsNameFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"BEGIN IONS\n100.5\nEND IONS\n", ":2: List index out of bounds (1)"},
+      {"BEGIN IONS\nTITLE=a\nFOO\n", ":3: List index out of bounds (1)"},
+      {"BEGIN IONS\nPEPMASS=44x.5 100\n", ":2: '44x.5' is not a valid floating point value"},
+      {"BEGIN IONS\nPEPMASS=445.12\t1000\n", ":2: '445.12\t1000' is not a valid floating point value"},
+      {"BEGIN IONS\nPEPMASS=400 abc\n", ":2: 'abc' is not a valid floating point value"},
+      {"\n\nBEGIN IONS\nBASE PEAK=abc\n", ":4: 'abc' is not a valid floating point value"},
+      {"BEGIN IONS\r\nPARENT SCAN=1.5\r\n", ":2: '1.5' is not a valid integer value"},
+      {"BEGIN IONS\nTIC=1e39\n", ":2: '1e39' is not a valid floating point value"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(errorOf(c.text), c.error) << c.text;
+  std::string path;
+  EXPECT_EQ(errorOf("BEGIN IONS\n1\n", &path), ":2: List index out of bounds (1)");
+  EXPECT_EQ(errorOf("", &path), "no error");
+}
+
+TEST(LoadMGX, BadInputEndsInAnErrorOrACleanTable) {
+  TempDir dir;
+  std::mt19937 random(3);
+  std::vector<std::string> inputs = {
+      std::string(10 << 20, 'x'),                                    // a 10 MB line
+      "BEGIN IONS\nTITLE=a\n" + std::string(10 << 20, '1') + " 2\n",  // a 10 MB number
+      "BEGIN IONS\nTITLE=a\nPEPMASS=500\n100.1 2",                     // truncated
+      "BEGIN IONS\nEND IONS\nEND IONS\nBEGIN IONS\n",
+  };
+  std::string binary(1 << 16, '\0');
+  for (char& c : binary) c = static_cast<char>(random());
+  inputs.push_back(binary);
+  inputs.push_back("BEGIN IONS\n" + binary);
+  for (const std::string& input : inputs) {
+    FilterState state;
+    RecordingHost host;
+    try {
+      LoadMGX(state, dir.write("in.mgf", input), host);
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(dir.file("in.mgf") + ":", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(LoadMGX, RealFilesLoad) {
+  for (const std::string& path : test::realFiles(".mgf")) {
+    FilterState state;
+    RecordingHost host;
+    EXPECT_NO_THROW(LoadMGX(state, path, host)) << path;
+    EXPECT_EQ(state.LoadedFile.ScanCount, static_cast<int32_t>(state.ScanTable.size())) << path;
+  }
+}
+
+}  // namespace
+}  // namespace orbenal::mgf
