@@ -1,1 +1,190 @@
+#include "filter/statistics.h"
 
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace orbenal::filter {
+namespace {
+
+using test::RecordingHost;
+using Lines = std::vector<std::string>;
+using S = std::vector<uint32_t>;
+
+TEST(CalculateAverageIntensity, AddsEverySlotButTheLast) {
+  FilterState state;
+  test::addScan(state, 2, {1000, 2000, 3000});
+  test::addScan(state, 2, {500});
+  test::addScan(state, 2, {500, 700});
+  test::addScan(state, 1, {});
+  RecordingHost host;
+  CalculateAverageIntensity(state, host);
+  EXPECT_EQ(state.ScanTable[0].ScanAverageIntensity, 750);
+  EXPECT_EQ(state.ScanTable[1].ScanAverageIntensity, 0);
+  EXPECT_EQ(state.ScanTable[2].ScanAverageIntensity, 166.66667f);
+  EXPECT_EQ(state.ScanTable[3].ScanAverageIntensity, 0);
+  EXPECT_EQ(host.lines, Lines{"Calculating average intensity"});
+}
+
+TEST(FindBasePeak, HighestIntensityOfMsmsScansOnly) {
+  FilterState state;
+  test::addScan(state, 2, {500, 2000.5f, 700});
+  test::addScan(state, 1, {5000});
+  FindBasePeak(state);
+  EXPECT_EQ(state.ScanTable[0].MSMSBasePeakIntensity, 2000);
+  EXPECT_EQ(state.ScanTable[1].MSMSBasePeakIntensity, 0);
+}
+
+TEST(RemoveZeroValues, ClearsKeepPeakOfSlotsUpToOne) {
+  FilterState state;
+  GTScan& big = test::addScan(state, 2, {1.0f, 1.5f, 0.5f});
+  GTScan& small = test::addScan(state, 2, {0.5f});
+  std::fill(state.Slots.KeepPeak.begin(), state.Slots.KeepPeak.end(), 1);
+  RecordingHost host;
+  RemoveZeroValues(state, host);
+  EXPECT_EQ(test::slotsWith(big, state.Slots.KeepPeak), (S{0, 3}));  // slot 0 untouched
+  EXPECT_EQ(test::slotsWith(small, state.Slots.KeepPeak), (S{0, 1, 2}));
+  EXPECT_EQ(host.lines, (Lines{"Removing zero-values", "Done: Removing zero-values"}));
+}
+
+TEST(CalculateEventXIC, ScoresTheFileByItsMsScans) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<float>> msScans;
+    Lines lines;
+    float score;
+  };
+  const Case cases[] = {
+      {"7, 8 and 0 give 5",
+       {{5000000, 5000000}, {1e8f}, {100000.4f}},
+       {"Err. Eventxic = 0 in scan 2", "Info: Intensity score for this file is: 5"},
+       5},
+      {"6, 7, 7 give 6.67",
+       {{1e6f}, {1e7f}, {1e7f}},
+       {"Info: Intensity score for this file is: 6.67"},
+       6.6666665f},
+      {"two scans give no score", {{1e6f}, {1e7f}}, {"Info: Intensity score for this file is: "}, 0},
+      {"100000.6 counts as 100001",
+       {{100000.6f}, {100000.6f}, {100000.6f}},
+       {"Info: Intensity score for this file is: 5"},
+       5.0000043f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilterState state;
+    test::addScan(state, 2, {1e9f});
+    for (const auto& peaks : c.msScans) test::addScan(state, 1, peaks);
+    RecordingHost host;
+    CalculateEventXIC(state, host);
+    Lines expected = {"Now: Calculating ion count"};
+    for (std::string line : c.lines) {
+      if (line.rfind("Err.", 0) == 0) line = "Err. Eventxic = 0 in scan 3";  // table index
+      expected.push_back(line);
+    }
+    expected.push_back("Done: Calculating ion count");
+    EXPECT_EQ(host.lines, expected);
+    EXPECT_EQ(state.LoadedFile.XICScore, c.score);
+  }
+}
+
+TEST(RecreateIntensities, TakesTheFirstParentPeakNearThePrecursor) {
+  FilterState state;
+  GTScan& ms = test::addScan(state, 1, {800, 900, 5000}, {499.96f, 500.04f, 500.0f});
+  ms.finnegan = " 17";
+  test::addScan(state, 1, {1, 2}).finnegan = "x";  // not a number: passed over
+  const auto addChild = [&](float precursor, float intensity, int32_t parent) {
+    GTScan& child = test::addScan(state, 2, {});
+    child.precursorMZ = precursor;
+    child.FPrecursorIntensity = intensity;
+    child.MS1parent = parent;
+  };
+  addChild(500.0f, 0, 17);   // 2: slot 2 (499.96) comes first
+  addChild(600.0f, 0, 17);   // 3: nothing near: 0
+  addChild(500.0f, 123, 17); // 4: already has one
+  addChild(500.0f, 0, 18);   // 5: no such parent
+  addChild(500.0f, 0, 0);    // 6: no parent number
+  RecordingHost host;
+  RecreateIntensities(state, host);
+  EXPECT_EQ(host.lines, (Lines{"now: Checking intensities", "Precursor intensity recreated for scan 2 : 800",
+                               "Done: Checking intensities"}));
+  const std::pair<float, std::string> expected[] = {{800, "800"}, {0, "0"}, {123, ""}, {0, "0"}, {0, "0"}};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(state.ScanTable[2 + i].FPrecursorIntensity, expected[i].first) << i;
+    EXPECT_EQ(state.ScanTable[2 + i].SprecursorIntensity, expected[i].second) << i;
+  }
+}
+
+TEST(ForceCharge, GivesEveryMsmsScanTheTypedCharge) {
+  FilterState state;
+  const int32_t charges[] = {3, 2, 0};
+  for (int32_t charge : charges) {
+    GTScan& scan = test::addScan(state, 2, {});
+    scan.numcharge = charge;
+    scan.charge = "CHARGE=" + std::to_string(charge) + "+";
+    scan.polarity = charge == 3 ? "+" : "N";
+  }
+  test::addScan(state, 1, {}).numcharge = 1;
+  FilterSettings settings;
+  settings.EForceCharge = "2";
+  RecordingHost host;
+  ForceCharge(state, settings, host);
+  EXPECT_EQ(host.lines, (Lines{"Now: Forcing all scans to have a charge of 2",
+                               "scan: 0 ;Changing charge from 3 into 2",
+                               "scan: 2 ;Changing charge from 0 into 2"}));
+  EXPECT_EQ(state.ScanTable[0].charge, "CHARGE=2+");
+  EXPECT_TRUE(state.ScanTable[0].ForcedZ);
+  EXPECT_EQ(state.ScanTable[1].charge, "CHARGE=2+");
+  EXPECT_FALSE(state.ScanTable[1].ForcedZ);
+  EXPECT_EQ(state.ScanTable[2].charge, "CHARGE=2N");
+  EXPECT_EQ(state.ScanTable[3].numcharge, 1);
+
+  settings.EForceCharge = "3a";
+  ForceCharge(state, settings, host);
+  EXPECT_EQ(state.ScanTable[1].charge, "CHARGE=3aN");
+  EXPECT_EQ(state.ScanTable[1].numcharge, 3);
+}
+
+TEST(SelectByIntensity, KeepsPeaksFromAPercentageOfTheAverage) {
+  FilterState state;
+  GTScan& scan = test::addScan(state, 2, {750, 749.9f, 2000, 5});
+  scan.ScanAverageIntensity = 750.4f;
+  GTScan& ms = test::addScan(state, 1, {10});
+  FilterSettings settings;
+  settings.EIntensityCutoff = " 100";
+  RecordingHost host;
+  SelectByIntensity(state, settings, host);
+  EXPECT_EQ(test::slotsWith(scan, state.Slots.KeepPeak), (S{2, 4}));
+  EXPECT_EQ(test::slotsWith(scan, state.Slots.HIPeak), (S{2, 4}));
+  EXPECT_EQ(test::slotsWith(ms, state.Slots.KeepPeak), (S{2}));  // untouched
+  EXPECT_TRUE(host.lines.empty());
+
+  settings.EIntensityCutoff = "0";
+  SelectByIntensity(state, settings, host);
+  EXPECT_EQ(test::slotsWith(scan, state.Slots.KeepPeak), (S{2, 3, 4}));  // above 10 only
+}
+
+TEST(AllowLowPAss, AddsKeptPeaksUpToTheCutoff) {
+  FilterState state;
+  GTScan& scan = test::addScan(state, 2, {500, 500, 500}, {400.0f, 400.01f, 300});
+  state.Slots.KeepPeak[scan.firstSlot + 4] = 0;
+  GTScan& ms = test::addScan(state, 1, {500}, {399});
+  FilterSettings settings;
+  RecordingHost host;
+  AllowLowPAss(state, settings, host);
+  EXPECT_EQ(test::slotsWith(scan, state.Slots.HIPeak), (S{2}));
+  EXPECT_EQ(test::slotsWith(ms, state.Slots.HIPeak), (S{2}));
+  EXPECT_EQ(host.lines, Lines{"Allowing low-pass"});
+}
+
+TEST(CountExportPeaks, CountsKeptSlotsEmptyOnesToo) {
+  FilterState state;
+  GTScan& scan = test::addScan(state, 2, {500, 500});
+  state.Slots.KeepPeak[scan.firstSlot] = 1;
+  RecordingHost host;
+  CountExportPeaks(state, host);
+  EXPECT_EQ(scan.ExportPeakCounter, 3);
+  EXPECT_EQ(host.lines, Lines{"now: Counting export peaks"});
+}
+
+}  // namespace
+}  // namespace orbenal::filter

@@ -71,6 +71,26 @@ void loadText(FilterState& state, const std::string& mgfText) {
   mgf::LoadMGX(state, dir.write("input.mgf", mgfText), host);
 }
 
+GTScan& addScan(FilterState& state, int msLevel, const std::vector<float>& intensities,
+                const std::vector<float>& mzs) {
+  GTScan& scan = state.ScanTable.emplace_back();
+  scan.MSlevel = msLevel;
+  for (size_t i = 0; i < intensities.size(); ++i) {
+    const float mz = i < mzs.size() ? mzs[i] : 100.0f + static_cast<float>(i);
+    AddPeakSlot(state, scan, kFirstPeakSlot + static_cast<uint32_t>(i), mz, intensities[i]);
+  }
+  return scan;
+}
+
+std::vector<uint32_t> slotsWith(const GTScan& scan,
+                                const std::vector<uint8_t>& flags) {
+  std::vector<uint32_t> slots;
+  for (uint32_t k = 0; k < scan.slotCount; ++k) {
+    if (flags[scan.firstSlot + k]) slots.push_back(k);
+  }
+  return slots;
+}
+
 std::filesystem::path realDataDir() {
   const std::filesystem::path dir(ORBENAL_REAL_DATA_DIR);
   return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();

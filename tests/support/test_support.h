@@ -49,6 +49,15 @@ std::string joinLines(const std::vector<std::string>& lines, const std::string& 
 // Reads MGF text through the reader into a fresh state.
 void loadText(FilterState& state, const std::string& mgfText);
 
+// Appends a scan with the given MS level and peaks in slots 2 onwards (m/z 100, 101,
+// ... unless given), laid out as the reader lays them out.
+GTScan& addScan(FilterState& state, int msLevel, const std::vector<float>& intensities,
+                const std::vector<float>& mzs = {});
+
+// The slots of a scan whose flag is set.
+std::vector<uint32_t> slotsWith(const GTScan& scan,
+                                const std::vector<uint8_t>& flags);
+
 // Folder of the real data files, or empty when they are not there.
 std::filesystem::path realDataDir();
 std::vector<std::string> realFiles(const std::string& extension);
