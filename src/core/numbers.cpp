@@ -22,14 +22,6 @@ int hexValue(char c) {
   return -1;
 }
 
-// The unsigned decimal number [first, last): digits, point, digits, exponent.
-double parseUnsigned(const char* first, const char* last) {
-  double value = 0;
-  fast_float::from_chars(first, last, value);
-  if (!std::isfinite(value)) value = DBL_MAX;
-  return value;
-}
-
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -47,9 +39,6 @@ bool onlyBlanksAndTabs(std::string_view text) {
 [[noreturn]] void throwIntError(std::string_view text) {
   throw Error("'" + std::string(text) + "' is not a valid integer value");
 }
-
-// Single precision's limit: from here on a double rounds to infinity as a float.
-constexpr double kSingleLimit = 3.4028235677973366e38;
 
 // Digits and decimal exponent of |value| as printf's %.Ne rounds it.
 struct Decimal {
@@ -73,38 +62,14 @@ void appendNonFinite(std::string& out, double value) {
   out += std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
 }
 
-void appendUnsigned(std::string& out, uint64_t value) {
-  char buffer[24];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
-
-constexpr uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000};
-
-// Writes units / 10^decimals in the pattern's form; units is already rounded.
-void appendUnits(std::string& out, bool negative, uint64_t units, int decimals) {
-  if (units == 0) return;
-  if (negative) out += '-';
-  const uint64_t scale = kPow10[decimals];
-  const uint64_t whole = units / scale;
-  uint64_t fraction = units % scale;
-  if (whole > 0) appendUnsigned(out, whole);
-  if (fraction == 0) return;
-  int places = decimals;
-  while (fraction % 10 == 0) {
-    fraction /= 10;
-    --places;
-  }
-  char buffer[8];
-  for (int i = places - 1; i >= 0; --i) {
-    buffer[i] = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
-  }
-  out += '.';
-  out.append(buffer, static_cast<size_t>(places));
-}
 
 }  // namespace
+
+double parseLongNumber(const char* first, const char* last) {
+  double value = 0;
+  fast_float::from_chars(first, last, value);
+  return std::isfinite(value) ? value : DBL_MAX;
+}
 
 int32_t lenientInt(std::string_view text) {
   size_t i = 0;
@@ -133,29 +98,13 @@ int32_t lenientInt(std::string_view text) {
 }
 
 double lenientFloat(std::string_view text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n && text[i] == ' ') ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && *p == ' ') ++p;
   bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const size_t start = i;
-  size_t mantissaDigits = 0;
-  while (i < n && isDigit(text[i])) ++i, ++mantissaDigits;
-  if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && isDigit(text[i])) ++i, ++mantissaDigits;
-  }
-  if (mantissaDigits == 0) return 0;
-  size_t end = i;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < n && isDigit(text[j])) {
-      while (j < n && isDigit(text[j])) ++j;
-      end = j;
-    }
-  }
-  const double value = parseUnsigned(text.data() + start, text.data() + end);
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  double value;
+  parseUnsignedNumber(p, end, value);
   return negative ? -value : value;
 }
 
@@ -204,7 +153,7 @@ double strictDouble(std::string_view text) {
 
 float strictSingle(std::string_view text) {
   const double value = strictDouble(text);
-  if (std::fabs(value) >= kSingleLimit) throwFloatError(text);
+  if (std::fabs(value) >= kSingleLimit) throwFloatError(text);  // would round to infinity
   return static_cast<float>(value);
 }
 
@@ -214,12 +163,6 @@ float strictSingleOrZero(std::string_view text) {
 
 int32_t strictIntOrZero(std::string_view text) {
   return onlyBlanksAndTabs(text) ? 0 : strictInt(text);
-}
-
-float toSingle(double value) {
-  if (value >= kSingleLimit) return FLT_MAX;
-  if (value <= -kSingleLimit) return -FLT_MAX;
-  return static_cast<float>(value);
 }
 
 double nearestInt(double value) { return std::nearbyint(value); }
@@ -279,29 +222,24 @@ void appendPattern(std::string& out, double value, int decimals) {
   }
 }
 
-void appendPattern(std::string& out, float value, int decimals) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const bool negative = (bits >> 31) != 0;
-  const int biased = static_cast<int>((bits >> 23) & 0xff);
-  const uint64_t fraction = bits & 0x7fffff;
-  const uint64_t mantissa = biased == 0 ? fraction : (fraction | 0x800000);
-  const int exponent = biased == 0 ? -149 : biased - 150;
-  // The exact value is mantissa * 2^exponent; scale it by 10^decimals in integers.
-  if (biased == 0xff || exponent > 22) return appendPattern(out, static_cast<double>(value), decimals);
-  const uint64_t scaled = mantissa * kPow10[decimals];
-  uint64_t units;
-  if (exponent >= 0) {
-    units = scaled << exponent;
-  } else if (-exponent > 62) {
-    units = 0;
-  } else {
-    const int shift = -exponent;
-    units = scaled >> shift;
-    const uint64_t remainder = scaled - (units << shift);
-    if (remainder >= (uint64_t{1} << (shift - 1))) ++units;
+char* writePatternSlowly(char* out, float value, int decimals) {
+  const std::string text = patternText(static_cast<double>(value), decimals);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+char* writePattern(char* out, float value, int decimals) {
+  switch (decimals) {
+    case 2: return writePattern<2>(out, value);
+    case 3: return writePattern<3>(out, value);
+    case 4: return writePattern<4>(out, value);
+    default: return writePattern<5>(out, value);
   }
-  appendUnits(out, negative, units, decimals);
+}
+
+void appendPattern(std::string& out, float value, int decimals) {
+  char buffer[kPatternBufferSize];
+  out.append(buffer, static_cast<size_t>(writePattern(buffer, value, decimals) - buffer));
 }
 
 std::string patternText(double value, int decimals) {

@@ -30,8 +30,23 @@ float strictSingle(std::string_view text);
 float strictSingleOrZero(std::string_view text);
 int32_t strictIntOrZero(std::string_view text);
 
+// From here on a double rounds to infinity as a single.
+inline constexpr double kSingleLimit = 3.4028235677973366e38;
+
 // Narrows to single precision; values beyond its range saturate at its largest value.
-float toSingle(double value);
+inline float toSingle(double value) {
+  if (value >= kSingleLimit) return 3.40282347e38f;
+  if (value <= -kSingleLimit) return -3.40282347e38f;
+  return static_cast<float>(value);
+}
+
+// Reads digits, '.', digits and an exponent with digits from p on (no sign, no blanks)
+// into value, correctly rounded; returns where the number ends (p when it has no digits,
+// value 0). Saturates on overflow.
+inline const char* parseUnsignedNumber(const char* p, const char* end, double& value);
+
+// The same for any number of digits, by fast_float.
+double parseLongNumber(const char* first, const char* last);
 
 // The nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double nearestInt(double value);
@@ -45,10 +60,139 @@ std::string nearestIntText(double value);
 // that rounds to 0.
 void appendPattern(std::string& out, double value, int decimals);
 void appendPattern(std::string& out, float value, int decimals);  // fast, same result
+// The same into a buffer of at least kPatternBufferSize chars; returns the end.
+inline constexpr size_t kPatternBufferSize = 64;
+char* writePattern(char* out, float value, int decimals);
+template <int Decimals>
+char* writePattern(char* out, float value);  // the same with the places known
 std::string patternText(double value, int decimals);
 
 // Up to 15 significant digits, no trailing zeros, fixed notation up to 15 integer
 // digits, beyond that the exponent form "1E+15".
 std::string generalText(double value);
+
+// Inline so that the readers' and writers' inner loops can use them without a call.
+
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+inline const char* parseUnsignedNumber(const char* p, const char* end, double& value) {
+  const char* const start = p;
+  uint64_t mantissa = 0;  // wraps past 19 digits, which take the long way
+  for (; p < end && isDecimalDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  int64_t digits = p - start;
+  int64_t fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* const fractionStart = ++p;
+    for (; p < end && isDecimalDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    fractionDigits = p - fractionStart;
+    digits += fractionDigits;
+  }
+  if (digits == 0) {
+    value = 0;
+    return start;
+  }
+  const char* numberEnd = p;
+  int64_t written = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool negativeExponent = false;
+    if (q < end && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
+    if (q < end && isDecimalDigit(*q)) {
+      for (; q < end && isDecimalDigit(*q); ++q) {
+        if (written < 100000) written = written * 10 + (*q - '0');
+      }
+      if (negativeExponent) written = -written;
+      numberEnd = q;
+    }
+  }
+  // Up to 19 digits the mantissa is exact; with an exact power of ten, one
+  // multiplication or division rounds correctly.
+  const int64_t exponent = written - fractionDigits;
+  if (digits <= 19 && mantissa <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+    const double m = static_cast<double>(mantissa);
+    value = exponent >= 0 ? m * kExactPow10[exponent] : m / kExactPow10[-exponent];
+  } else {
+    value = parseLongNumber(start, numberEnd);
+  }
+  return numberEnd;
+}
+
+char* writePatternSlowly(char* out, float value, int decimals);
+
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* writePair(char* out, uint32_t value) {
+  out[0] = kDigitPairs[value * 2];
+  out[1] = kDigitPairs[value * 2 + 1];
+  return out + 2;
+}
+
+// Exactly Digits digits, leading zeros included.
+template <int Digits>
+char* writeFixedDigits(char* out, uint32_t value) {
+  if constexpr (Digits == 1) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  } else if constexpr (Digits == 2) {
+    return writePair(out, value);
+  } else {
+    out = writeFixedDigits<Digits - 2>(out, value / 100);
+    return writePair(out, value % 100);
+  }
+}
+
+inline char* writeUnsigned(char* out, uint64_t value) {
+  if (value < 10) return writeFixedDigits<1>(out, static_cast<uint32_t>(value));
+  if (value < 100) return writeFixedDigits<2>(out, static_cast<uint32_t>(value));
+  if (value < 1000) return writeFixedDigits<3>(out, static_cast<uint32_t>(value));
+  if (value < 10000) return writeFixedDigits<4>(out, static_cast<uint32_t>(value));
+  out = writeUnsigned(out, value / 10000);
+  return writeFixedDigits<4>(out, static_cast<uint32_t>(value % 10000));
+}
+
+template <int Decimals>
+char* writePattern(char* out, float value) {
+  static_assert(Decimals >= 2 && Decimals <= 5);
+  constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000};
+  uint32_t bits;
+  static_assert(sizeof bits == sizeof value);
+  __builtin_memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 31) != 0;
+  const int biased = static_cast<int>((bits >> 23) & 0xff);
+  const uint64_t stored = bits & 0x7fffff;
+  const uint64_t mantissa = biased == 0 ? stored : (stored | 0x800000);
+  const int exponent = biased == 0 ? -149 : biased - 150;
+  if (biased == 0xff || exponent > 22) return writePatternSlowly(out, value, Decimals);
+  // The exact value is mantissa * 2^exponent: scale by 10^Decimals in integers and
+  // round half away from zero.
+  const uint64_t scaled = mantissa * kScale[Decimals];
+  uint64_t units;
+  if (exponent >= 0) {
+    units = scaled << exponent;
+  } else if (-exponent > 62) {
+    units = 0;
+  } else {
+    const int shift = -exponent;
+    units = scaled >> shift;
+    if (scaled - (units << shift) >= (uint64_t{1} << (shift - 1))) ++units;
+  }
+  if (units == 0) return out;
+  if (negative) *out++ = '-';
+  const uint64_t whole = units / kScale[Decimals];
+  if (whole > 0) out = writeUnsigned(out, whole);
+  const auto fraction = static_cast<uint32_t>(units % kScale[Decimals]);
+  if (fraction == 0) return out;
+  *out++ = '.';
+  char* end = writeFixedDigits<Decimals>(out, fraction);
+  while (end[-1] == '0') --end;  // the fraction is not 0, so a digit stays
+  return end;
+}
 
 }  // namespace orbenal::core

@@ -21,27 +21,10 @@ void PeakSlots::clear() {
   HIPeak = {};
 }
 
-void PeakSlots::append(float slotMz, float slotIntensity, bool keep) {
-  mz.push_back(slotMz);
-  intensity.push_back(slotIntensity);
-  KeepPeak.push_back(keep);
-  HIPeak.push_back(0);
-}
-
 void PrepareScanTable(FilterState& state, size_t n) {
   state.ScanTable.clear();
   state.ScanTable.shrink_to_fit();
   state.ScanTable.resize(n);
-}
-
-void AddPeakSlot(FilterState& state, GTScan& scan, uint32_t k, float mz, float intensity) {
-  if (scan.slotCount == 0) scan.firstSlot = state.Slots.size();
-  while (scan.slotCount < k) {
-    state.Slots.append(0, 0, false);
-    ++scan.slotCount;
-  }
-  state.Slots.append(mz, intensity, true);
-  ++scan.slotCount;
 }
 
 void RenumberExportScans(FilterState& state) {

@@ -59,7 +59,12 @@ struct PeakSlots {
   size_t size() const { return mz.size(); }
   void reserve(size_t count);
   void clear();
-  void append(float slotMz, float slotIntensity, bool keep);
+  void append(float slotMz, float slotIntensity, bool keep) {
+    mz.push_back(slotMz);
+    intensity.push_back(slotIntensity);
+    KeepPeak.push_back(keep);
+    HIPeak.push_back(0);
+  }
 };
 
 // Facts of the loaded file.
@@ -89,7 +94,12 @@ void PrepareScanTable(FilterState& state, size_t n);
 
 // Sets the scan's slot count to k + 1, filling new slots as empty, and puts a kept,
 // unselected peak in slot k. The scan must be the last one that got slots.
-void AddPeakSlot(FilterState& state, GTScan& scan, uint32_t k, float mz, float intensity);
+inline void AddPeakSlot(FilterState& state, GTScan& scan, uint32_t k, float mz, float intensity) {
+  if (scan.slotCount == 0) scan.firstSlot = state.Slots.size();
+  for (; scan.slotCount < k; ++scan.slotCount) state.Slots.append(0, 0, false);
+  state.Slots.append(mz, intensity, true);
+  ++scan.slotCount;
+}
 
 // Numbers the exported scans 1, 2, 3 ... in table order.
 void RenumberExportScans(FilterState& state);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,32 +96,50 @@ int64_t countLines(std::string_view text) {
   return count;
 }
 
-std::string readFileBytes(const std::string& path) {
+namespace {
+
+// The file's bytes in a buffer that is never zero-filled first.
+struct RawBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+};
+
+RawBytes readRaw(const std::string& path) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
     throw Error(std::string("Cannot open file: ") + std::strerror(errno), SourcePlace{path, 0});
   }
-  struct stat info {};
-  std::string bytes;
   const auto fail = [&](int error) {
     ::close(descriptor);
     throw Error(std::string("Cannot read file: ") + std::strerror(error), SourcePlace{path, 0});
   };
+  struct stat info {};
   if (::fstat(descriptor, &info) != 0) fail(errno);
   if (S_ISDIR(info.st_mode)) fail(EISDIR);
-  bytes.resize(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0) + 1);
-  size_t filled = 0;
+  size_t capacity = static_cast<size_t>(info.st_size > 0 ? info.st_size : 0) + 1;
+  RawBytes raw{std::unique_ptr<char[]>(new char[capacity]), 0};
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+    if (raw.size == capacity) {  // the file grew, or its size is not known
+      std::unique_ptr<char[]> larger(new char[capacity * 2]);
+      std::memcpy(larger.get(), raw.data.get(), raw.size);
+      raw.data = std::move(larger);
+      capacity *= 2;
+    }
+    const ssize_t got = ::read(descriptor, raw.data.get() + raw.size, capacity - raw.size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) fail(errno);
     if (got == 0) break;
-    filled += static_cast<size_t>(got);
+    raw.size += static_cast<size_t>(got);
   }
   ::close(descriptor);
-  bytes.resize(filled);
-  return bytes;
+  return raw;
+}
+
+}  // namespace
+
+std::string readFileBytes(const std::string& path) {
+  const RawBytes raw = readRaw(path);
+  return std::string(raw.data.get(), raw.size);
 }
 
 namespace {
@@ -172,15 +191,34 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-}  // namespace
-
-std::string readTextFile(const std::string& path) {
-  std::string bytes = readFileBytes(path);
+std::string decodeText(std::string bytes) {
   const std::string_view view(bytes);
   if (view.substr(0, 3) == "\xEF\xBB\xBF") return fromUtf8(view.substr(3));
   if (view.substr(0, 2) == "\xFF\xFE") return fromUtf16(view.substr(2), false);
   if (view.substr(0, 2) == "\xFE\xFF") return fromUtf16(view.substr(2), true);
   return bytes;
 }
+
+
+bool startsWithByteOrderMark(std::string_view bytes) {
+  return bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||
+         bytes.substr(0, 2) == "\xFE\xFF";
+}
+
+}  // namespace
+
+TextFile::TextFile(const std::string& path) {
+  RawBytes raw = readRaw(path);
+  const std::string_view bytes(raw.data.get(), raw.size);
+  if (startsWithByteOrderMark(bytes)) {
+    decoded_ = decodeText(std::string(bytes));
+    text_ = decoded_;
+  } else {
+    bytes_ = std::move(raw.data);
+    text_ = bytes;
+  }
+}
+
+std::string readTextFile(const std::string& path) { return decodeText(readFileBytes(path)); }
 
 }  // namespace orbenal::core

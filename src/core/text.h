@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +68,18 @@ std::string readTextFile(const std::string& path);
 
 // The whole file's bytes.
 std::string readFileBytes(const std::string& path);
+
+// A whole text file read in one go, as readTextFile reads it, without copying the
+// bytes of a file that has no byte-order mark.
+class TextFile {
+ public:
+  explicit TextFile(const std::string& path);
+  std::string_view text() const { return text_; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::string decoded_;
+  std::string_view text_;
+};
 
 }  // namespace orbenal::core

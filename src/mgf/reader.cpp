@@ -1,5 +1,7 @@
 #include "mgf/reader.h"
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 
 #include "core/error.h"
@@ -56,6 +58,107 @@ std::string_view nextField(std::string_view line, size_t& position) {
   return {};
 }
 
+// Character classes of the reader's single scan over each line.
+enum : uint8_t {
+  kLineEnd = 1,
+  kComma = 2,
+  kEquals = 4,
+  kKeyLetter = 8,    // every key holds a capital other than E
+  kNotNumeric = 16,  // anything but digits, '.', 'e', 'E', '+', '-', blank and tab
+};
+
+constexpr std::array<uint8_t, 256> makeClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const bool numeric = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' ||
+                         c == '-' || c == ' ' || c == '\t';
+    uint8_t value = numeric ? 0 : kNotNumeric;
+    if (c == '\n' || c == '\r') value = kLineEnd;
+    if (c == ',') value |= kComma;
+    if (c == '=') value |= kEquals;
+    if (c >= 'A' && c <= 'Z' && c != 'E') value |= kKeyLetter;
+    classes[static_cast<size_t>(c)] = value;
+  }
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+
+const char* skipLineEnd(const char* p, const char* end) {
+  if (p == end) return p;
+  return p + ((*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1);
+}
+
+struct Counts {
+  int64_t lines = 0;
+  int64_t markers = 0;
+};
+
+// The number of lines (ends at CR LF, LF or CR) and of "BEGIN IONS" lines.
+Counts countLinesAndMarkers(std::string_view text) {
+  Counts counts;
+  int64_t lineFeeds = 0;
+  int64_t carriageReturns = 0;
+  // Byte-sized counters over short blocks let the compiler count many bytes at once.
+  for (size_t block = 0; block < text.size(); block += 255) {
+    const size_t size = std::min<size_t>(255, text.size() - block);
+    const char* bytes = text.data() + block;
+    uint8_t blockLineFeeds = 0;
+    uint8_t blockCarriageReturns = 0;
+    for (size_t i = 0; i < size; ++i) {
+      blockLineFeeds += bytes[i] == '\n';
+      blockCarriageReturns += bytes[i] == '\r';
+    }
+    lineFeeds += blockLineFeeds;
+    carriageReturns += blockCarriageReturns;
+  }
+  int64_t pairs = 0;
+  if (carriageReturns > 0) {
+    for (size_t found = text.find("\r\n"); found != std::string_view::npos;
+         found = text.find("\r\n", found + 2)) {
+      ++pairs;
+    }
+  }
+  counts.lines = lineFeeds + carriageReturns - pairs;
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') ++counts.lines;
+  constexpr std::string_view kMarker = "BEGIN IONS";
+  for (size_t found = text.find(kMarker); found != std::string_view::npos;
+       found = text.find(kMarker, found + kMarker.size())) {
+    size_t first = found;
+    while (first > 0 && text[first - 1] != '\n' && text[first - 1] != '\r') --first;
+    size_t last = found + kMarker.size();
+    while (last < text.size() && text[last] != '\n' && text[last] != '\r') ++last;
+    if (isMarker(text.substr(first, last - first), kMarker)) ++counts.markers;
+  }
+  return counts;
+}
+
+bool isSeparatorAt(const char* p, const char* end) { return p < end && isSeparator(*p); }
+
+// A signed number that must have digits; nullptr when there are none.
+const char* signedNumber(const char* p, const char* end, double& value) {
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  const char* after = core::parseUnsignedNumber(p, end, value);
+  if (after == p) return nullptr;
+  if (negative) value = -value;
+  return after;
+}
+
+// The common peak line, "m/z intensity" with blanks or tabs around, read in one pass.
+// Returns the end of the line, or nullptr when the line has any other form (the
+// general path then reads it, to the same result when it is a peak line after all).
+const char* plainPeakLine(const char* p, const char* end, double& mz, double& intensity) {
+  while (isSeparatorAt(p, end)) ++p;
+  p = signedNumber(p, end, mz);
+  if (p == nullptr || !isSeparatorAt(p, end)) return nullptr;
+  while (isSeparatorAt(p, end)) ++p;
+  p = signedNumber(p, end, intensity);
+  if (p == nullptr) return nullptr;
+  while (isSeparatorAt(p, end)) ++p;
+  return p == end || *p == '\n' || *p == '\r' ? p : nullptr;
+}
+
 void computePrecursorMass(GTScan& scan) {
   const float chargeMass = core::toSingle(static_cast<double>(scan.numcharge) * HydrogenMass);
   scan.precursormass = core::toSingle(static_cast<double>(scan.precursorMZ) * scan.numcharge -
@@ -92,30 +195,46 @@ class Reader {
 
   void read() {
     host_.log("Status: Loading a file");
-    const std::string text = core::readTextFile(path_);
-    int64_t lineCount = 0;
-    int64_t markers = 0;
-    for (const auto& [number, line] : core::Lines(text)) {
-      ++lineCount;
-      if (isMarker(line, "BEGIN IONS")) ++markers;
-    }
-    host_.log("Read lines: " + std::to_string(lineCount - 1) + " lines");
-    state_.ScanCounter += static_cast<int32_t>(markers);
+    const core::TextFile file(path_);
+    const std::string_view text = file.text();
+    const Counts counts = countLinesAndMarkers(text);
+    host_.log("Read lines: " + std::to_string(counts.lines - 1) + " lines");
+    state_.ScanCounter += static_cast<int32_t>(counts.markers);
     host_.log(timeOfDay() + " : " + std::to_string(state_.ScanCounter) + " scans in toto");
     PrepareScanTable(state_, static_cast<size_t>(state_.ScanCounter));
     state_.Slots.clear();
-    state_.Slots.reserve(static_cast<size_t>(lineCount + 2 * markers));
-    progressMaximum_ = static_cast<int>(std::min<int64_t>(lineCount, INT32_MAX));
+    state_.Slots.reserve(static_cast<size_t>(counts.lines + 2 * counts.markers));
+    progressMaximum_ = static_cast<int>(std::min<int64_t>(counts.lines, INT32_MAX));
     host_.progress(0, progressMaximum_);
 
-    for (const auto& [number, line] : core::Lines(text)) {
-      if (line.empty() || line.front() == '#' || line.front() == '<') continue;
-      try {
-        readLine(line);
-      } catch (const Error& e) {
-        throw Error(e.message(), SourcePlace{path_, number});
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (int64_t index = 0; p < end; ++index) {
+      const char* const start = p;
+      double mz;
+      double intensity;
+      if (const char* lineEnd = plainPeakLine(p, end, mz, intensity)) {
+        p = lineEnd;
+        if (inScan_) addPeak(mz, intensity);
+      } else {
+        uint8_t classes = 0;
+        for (; p < end; ++p) {
+          const uint8_t c = kClasses[static_cast<unsigned char>(*p)];
+          if (c & kLineEnd) break;
+          classes |= c;
+        }
+        const std::string_view line(start, static_cast<size_t>(p - start));
+        if (line.empty() || line.front() == '#' || line.front() == '<') {
+          p = skipLineEnd(p, end);
+          continue;
+        }
+        try {
+          readLine(line, classes);
+        } catch (const Error& e) {
+          throw Error(e.message(), SourcePlace{path_, index + 1});
+        }
       }
-      const int64_t index = number - 1;
+      p = skipLineEnd(p, end);
       if (index % 1000 == 0) {
         host_.progress(static_cast<int>(std::min<int64_t>(index, INT32_MAX)), progressMaximum_);
         host_.processPendingMessages();
@@ -131,16 +250,12 @@ class Reader {
   }
 
  private:
-  void readLine(std::string_view line) {
-    bool hasComma = false;
-    bool hasEquals = false;
-    bool hasKeyLetter = false;  // every key holds a capital other than E
-    for (char c : line) {
-      hasComma |= c == ',';
-      hasEquals |= c == '=';
-      hasKeyLetter |= c >= 'A' && c <= 'Z' && c != 'E';
+  void readLine(std::string_view line, uint8_t classes) {
+    if (!(classes & kNotNumeric)) {  // nothing but numbers: a peak line, no key, no marker
+      if (inScan_) readPeak(line);
+      return;
     }
-    if (hasComma) {
+    if (classes & kComma) {
       scratch_.assign(line);
       for (char& c : scratch_) {
         if (c == ',') c = '.';
@@ -148,8 +263,8 @@ class Reader {
       line = scratch_;
     }
     bool marker = false;
-    if (hasKeyLetter) marker = applyKeyRules(line);
-    if (inScan_ && !hasEquals && !marker) readPeak(line);
+    if (classes & kKeyLetter) marker = applyKeyRules(line);
+    if (inScan_ && !(classes & kEquals) && !marker) readPeak(line);
   }
 
   // Returns whether the line is a scan marker.
@@ -207,8 +322,13 @@ class Reader {
     if (first.empty()) return;
     const std::string_view second = nextField(line, position);
     if (second.empty()) throw indexError(1);
-    const float mz = core::toSingle(lenientFloat(first));
-    const float intensity = core::toSingle(lenientFloat(second));
+    addPeak(lenientFloat(first), lenientFloat(second));
+  }
+
+  // Keeps the peak only above m/z 10 and intensity 100, both in single precision.
+  void addPeak(double mzRead, double intensityRead) {
+    const float mz = core::toSingle(mzRead);
+    const float intensity = core::toSingle(intensityRead);
     if (mz > 10.0f && intensity > 100.0f) {
       GTScan& scan = state_.ScanTable[static_cast<size_t>(current_)];
       AddPeakSlot(state_, scan, ++peakCounter_, mz, intensity);

@@ -1,5 +1,6 @@
 #include "mgf/writer.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/numbers.h"
@@ -23,11 +24,15 @@ void appendHeader(std::string& out, const TMGXFile& file) {
   out += "\r\n";
 }
 
-void appendPeak(std::string& out, float mz, float intensity) {
-  core::appendPattern(out, mz, 4);
-  out += ' ';
-  core::appendPattern(out, intensity, 3);
-  out += "\r\n";
+void appendPeak(std::string& out, std::string_view prefix, float mz, float intensity) {
+  char line[2 * core::kPatternBufferSize + 8];
+  char* end = std::copy(prefix.begin(), prefix.end(), line);
+  end = core::writePattern<4>(end, mz);
+  *end++ = ' ';
+  end = core::writePattern<3>(end, intensity);
+  *end++ = '\r';
+  *end++ = '\n';
+  out.append(line, static_cast<size_t>(end - line));
 }
 
 void appendScan(std::string& out, const FilterState& state, const GTScan& scan, bool mgx,
@@ -79,11 +84,8 @@ void appendScan(std::string& out, const FilterState& state, const GTScan& scan, 
   for (uint32_t k = kFirstPeakSlot; k < scan.slotCount; ++k) {
     const size_t slot = scan.firstSlot + k;
     const bool keep = slots.KeepPeak[slot] != 0;
-    if (keep && slots.HIPeak[slot] != 0) appendPeak(out, slots.mz[slot], slots.intensity[slot]);
-    if (ghost && !keep) {
-      out += '#';
-      appendPeak(out, slots.mz[slot], slots.intensity[slot]);
-    }
+    if (keep && slots.HIPeak[slot] != 0) appendPeak(out, "", slots.mz[slot], slots.intensity[slot]);
+    if (ghost && !keep) appendPeak(out, "#", slots.mz[slot], slots.intensity[slot]);
   }
   out += "END IONS\r\n\r\n";
 }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <random>
 
 #include "core/error.h"
@@ -44,6 +45,21 @@ TEST(LenientFloat, ReadsTheLeadingNumber) {
   }
   EXPECT_EQ(lenientFloat("1e400"), DBL_MAX);
   EXPECT_EQ(toSingle(lenientFloat("1e400")), FLT_MAX);
+}
+
+TEST(LenientFloat, RoundsCorrectlyAtAnyLength) {
+  std::mt19937 random(17);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    const int whole = static_cast<int>(random() % 12);
+    const int fraction = static_cast<int>(random() % 22);
+    for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+    if (fraction > 0) text += '.';
+    for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+    if (text.empty() || text == ".") text += '7';
+    if (random() % 4 == 0) text += "e" + std::to_string(static_cast<int>(random() % 80) - 40);
+    ASSERT_EQ(lenientFloat(text), std::strtod(text.c_str(), nullptr)) << text;
+  }
 }
 
 TEST(StrictConversions, AcceptWholeNumbersWithBlanksAround) {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Times `orbenal filter` on a generated MGF of about 100 MB: the reformat path
+# (RbAllPeaks) and the default options, MGF output, one core, 5 runs each. Prints
+# the median throughput in MB/s of input and the median peak resident memory.
+#
+#   bench/run.sh [SCANS] [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scans=${1:-20000}
+runs=${2:-5}
+bash scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target orbenal orbenal_generate_mgf >/dev/null
+work=build/bench
+mkdir -p "$work"
+input="$work/generated_$scans.mgf"
+[ -f "$input" ] || build/release/bench/orbenal_generate_mgf "$input" "$scans" 1
+bytes=$(stat -c %s "$input")
+echo "input: $input ($((bytes / 1000000)) MB)"
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+measure() {
+  local name=$1; shift
+  local times=() rss=()
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" \
+      taskset -c 0 build/release/src/orbenal filter --quiet --list /dev/null/none "$@" "$input" 2>/dev/null
+    read -r seconds kilobytes < "$work/time.txt"
+    times+=("$seconds")
+    rss+=("$kilobytes")
+  done
+  local t m
+  t=$(printf '%s\n' "${times[@]}" | median)
+  m=$(printf '%s\n' "${rss[@]}" | median)
+  awk -v name="$name" -v t="$t" -v m="$m" -v b="$bytes" 'BEGIN {
+    printf "%-28s median %.3f s  %6.1f MB/s  peak RSS %.0f MB (%.2fx input)\n",
+           name, t, b / 1e6 / t, m / 1024, m * 1024 / b }'
+}
+
+measure "reformat (RbAllPeaks=1)" --set RbAllPeaks=1
+measure "default options" 
