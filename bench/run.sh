@@ -2,6 +2,8 @@
 # Times `orbenal filter` on a generated MGF of about 100 MB: the reformat path
 # (RbAllPeaks) and the default options, MGF output, one core, 5 runs each. Prints
 # the median throughput in MB/s of input and the median peak resident memory.
+# Each run writes its output afresh; replacing an existing output costs more on
+# ext4, which flushes a file renamed over another.
 #
 #   bench/run.sh [SCANS] [RUNS]
 set -euo pipefail
@@ -24,6 +26,7 @@ measure() {
   local name=$1; shift
   local times=() rss=()
   for _ in $(seq "$runs"); do
+    rm -f "$work"/*_generated_"$scans".mgf.MGF  # a fresh output, as a first run writes
     /usr/bin/time -f "%e %M" -o "$work/time.txt" \
       taskset -c 0 build/release/src/orbenal filter --quiet --list /dev/null/none "$@" "$input" 2>/dev/null
     read -r seconds kilobytes < "$work/time.txt"

@@ -64,7 +64,7 @@ void appendPattern(std::string& out, float value, int decimals);  // fast, same 
 inline constexpr size_t kPatternBufferSize = 64;
 char* writePattern(char* out, float value, int decimals);
 template <int Decimals>
-char* writePattern(char* out, float value);  // the same with the places known
+inline char* writePattern(char* out, float value);  // the same with the places known
 std::string patternText(double value, int decimals);
 
 // Up to 15 significant digits, no trailing zeros, fixed notation up to 15 integer
@@ -79,15 +79,44 @@ inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6
 
 inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// Appends the run of decimal digits at p to mantissa (wrapping past 19 digits) and
+// returns its end. Where eight bytes can be read, up to eight digits are found and
+// converted without a branch per digit.
+inline const char* readDigitRun(const char* p, const char* end, uint64_t& mantissa) {
+  constexpr uint64_t kZeros = 0x3030303030303030;
+  constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  while (end - p >= 8) {
+    uint64_t chunk;
+    __builtin_memcpy(&chunk, p, 8);
+    const uint64_t offsets = chunk - kZeros;  // exact up to the first byte below '0'
+    const uint64_t others = (offsets | (offsets + 0x7676767676767676)) & 0x8080808080808080;
+    const int count = others == 0 ? 8 : __builtin_ctzll(others) / 8;
+    if (count == 0) return p;
+    // The digits right-aligned behind '0's, then all eight converted at once.
+    const uint64_t aligned =
+        count == 8 ? chunk : (chunk << (8 * (8 - count))) | (kZeros >> (8 * count));
+    uint64_t value = aligned - kZeros;
+    value = value * 10 + (value >> 8);
+    value = (((value & 0x000000FF000000FF) * 0x000F424000000064) +
+             (((value >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+            32;
+    mantissa = mantissa * kPowers[count] + (value & 0xffffffff);
+    p += count;
+    if (count < 8) return p;
+  }
+  for (; p < end && isDecimalDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  return p;
+}
+
 inline const char* parseUnsignedNumber(const char* p, const char* end, double& value) {
   const char* const start = p;
   uint64_t mantissa = 0;  // wraps past 19 digits, which take the long way
-  for (; p < end && isDecimalDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  p = readDigitRun(p, end, mantissa);
   int64_t digits = p - start;
   int64_t fractionDigits = 0;
   if (p < end && *p == '.') {
     const char* const fractionStart = ++p;
-    for (; p < end && isDecimalDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    p = readDigitRun(p, end, mantissa);
     fractionDigits = p - fractionStart;
     digits += fractionDigits;
   }
@@ -157,8 +186,21 @@ inline char* writeUnsigned(char* out, uint64_t value) {
   return writeFixedDigits<4>(out, static_cast<uint32_t>(value % 10000));
 }
 
+// A number below 10^8 without leading zeros ("" for 0), without a branch on its size:
+// eight digits are written to a scratch word and the significant ones copied.
+inline char* writeShortUnsigned(char* out, uint64_t value) {
+  char digits[8];
+  writeFixedDigits<8>(digits, static_cast<uint32_t>(value));
+  const int count = (value >= 1) + (value >= 10) + (value >= 100) + (value >= 1000) +
+                    (value >= 10000) + (value >= 100000) + (value >= 1000000) + (value >= 10000000);
+  char shifted[16] = {};
+  __builtin_memcpy(shifted, digits, 8);
+  __builtin_memcpy(out, shifted + (8 - count), 8);
+  return out + count;
+}
+
 template <int Decimals>
-char* writePattern(char* out, float value) {
+[[gnu::always_inline]] inline char* writePattern(char* out, float value) {
   static_assert(Decimals >= 2 && Decimals <= 5);
   constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000};
   uint32_t bits;
@@ -184,15 +226,20 @@ char* writePattern(char* out, float value) {
     if (scaled - (units << shift) >= (uint64_t{1} << (shift - 1))) ++units;
   }
   if (units == 0) return out;
-  if (negative) *out++ = '-';
+  *out = '-';
+  out += negative;
   const uint64_t whole = units / kScale[Decimals];
-  if (whole > 0) out = writeUnsigned(out, whole);
+  out = whole >= 100000000 ? writeUnsigned(out, whole) : writeShortUnsigned(out, whole);
   const auto fraction = static_cast<uint32_t>(units % kScale[Decimals]);
-  if (fraction == 0) return out;
-  *out++ = '.';
-  char* end = writeFixedDigits<Decimals>(out, fraction);
-  while (end[-1] == '0') --end;  // the fraction is not 0, so a digit stays
-  return end;
+  // Branch-free: ".fraction" written in full, then its trailing zeros (or all of it,
+  // point included, when it is 0) taken back.
+  *out = '.';
+  writeFixedDigits<Decimals>(out + 1, fraction);
+  int trailingZeros = 0;
+  uint32_t power = 10;
+  for (int i = 1; i < Decimals; ++i, power *= 10) trailingZeros += fraction % power == 0;
+  const int kept = fraction == 0 ? 0 : 1 + Decimals - trailingZeros;
+  return out + kept;
 }
 
 }  // namespace orbenal::core

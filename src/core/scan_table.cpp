@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "core/numbers.h"
+#include "core/text.h"
 
 namespace orbenal {
 
@@ -11,6 +12,10 @@ void PeakSlots::reserve(size_t count) {
   intensity.reserve(count);
   KeepPeak.reserve(count);
   HIPeak.reserve(count);
+  core::preferHugePages(mz.data(), count * sizeof(float));
+  core::preferHugePages(intensity.data(), count * sizeof(float));
+  core::preferHugePages(KeepPeak.data(), count);
+  core::preferHugePages(HIPeak.data(), count);
 }
 
 void PeakSlots::clear() {

@@ -59,7 +59,7 @@ struct PeakSlots {
   size_t size() const { return mz.size(); }
   void reserve(size_t count);
   void clear();
-  void append(float slotMz, float slotIntensity, bool keep) {
+  [[gnu::always_inline]] void append(float slotMz, float slotIntensity, bool keep) {
     mz.push_back(slotMz);
     intensity.push_back(slotIntensity);
     KeepPeak.push_back(keep);

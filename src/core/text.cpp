@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,14 @@ int64_t countLines(std::string_view text) {
   return count;
 }
 
+void preferHugePages(const void* data, size_t bytes) {
+  constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
+  if (bytes < 4 * kHugePage) return;
+  const auto first = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 namespace {
 
 // The file's bytes in a buffer that is never zero-filled first.
@@ -118,6 +127,7 @@ RawBytes readRaw(const std::string& path) {
   if (S_ISDIR(info.st_mode)) fail(EISDIR);
   size_t capacity = static_cast<size_t>(info.st_size > 0 ? info.st_size : 0) + 1;
   RawBytes raw{std::unique_ptr<char[]>(new char[capacity]), 0};
+  preferHugePages(raw.data.get(), capacity);
   for (;;) {
     if (raw.size == capacity) {  // the file grew, or its size is not known
       std::unique_ptr<char[]> larger(new char[capacity * 2]);

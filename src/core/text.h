@@ -66,6 +66,10 @@ int64_t countLines(std::string_view text);
 // are. Throws an Error naming the file when it cannot be read.
 std::string readTextFile(const std::string& path);
 
+// Asks the kernel to back a large buffer with huge pages, which saves most of the page
+// faults of touching it the first time. A hint only: it may be ignored.
+void preferHugePages(const void* data, size_t bytes);
+
 // The whole file's bytes.
 std::string readFileBytes(const std::string& path);
 
