@@ -1,1 +1,178 @@
+#include "filter/run.h"
 
+#include <gtest/gtest.h>
+
+#include "core/error.h"
+#include "support/test_support.h"
+
+namespace orbenal::filter {
+namespace {
+
+using test::RecordingHost;
+using test::TempDir;
+using Lines = std::vector<std::string>;
+
+// One MS/MS scan that passes the default tests: charge 2, 12 strong peaks.
+const char* const kGoodScan =
+    "BEGIN IONS\nTITLE=good\nPEPMASS=500.5 20000\nCHARGE=2+\nRTINSECONDS=60\nSCANS=7\n"
+    "200 1000\n210 2000\n220 3000\n230 4000\n240 5000\n250 6000\n260 7000\n270 8000\n"
+    "280 9000\n290 10000\n300 11000\n310 12000\nEND IONS\n";
+
+TEST(OutputName, RecordsThePeakModeAndFormat) {
+  FilterSettings settings;
+  EXPECT_EQ(outputName("/data/run1.mgf", settings), "/data/Dynamic_run1.mgf.MGF");
+  settings.RbDynamic = false;
+  settings.RbAllPeaks = true;
+  EXPECT_EQ(outputName("/data/x.MGF", settings), "/data/Dynamic_x.MGF.MGF");
+  settings.RbAllPeaks = false;
+  settings.RbCropPeaks = true;
+  settings.EMaxPeaks = "50";
+  settings.RbMGF = false;
+  settings.RbMGX = true;
+  EXPECT_EQ(outputName("/data/run1.mgf", settings), "/data/50_run1.mgf.MGX");
+  settings.EMaxPeaks = "abc";
+  EXPECT_EQ(outputName("/data/run1.mgf", settings), "/data/abc_run1.mgf.MGX");
+  settings.RbCropPeaks = false;
+  settings.RbIntensePeaks = true;
+  settings.RbMGF = true;
+  settings.RbMGX = false;
+  EXPECT_EQ(outputName("/data/run1.mgf", settings), "/data/100%_run1.mgf.MGF");
+}
+
+TEST(BStartClick, LogsEveryStepOfAFileInOrder) {
+  TempDir dir;
+  const std::string input = dir.write("x.MGF", kGoodScan);
+  const std::string output = dir.file("Dynamic_x.MGF.MGF");
+  FilterState state;
+  lists::PeakListState list;
+  RecordingHost host;
+  BStartClick(state, FilterSettings{}, list, {input}, host);
+  EXPECT_EQ(host.logWithoutTime(),
+            (Lines{"Now: Flushing between files",
+                   "Status: Loading a file",
+                   "Read lines: 18 lines",
+                   "<time> : 1 scans in toto",
+                   "Done: Loading " + input,
+                   "now: Checking intensities",
+                   "Done: Checking intensities",
+                   "Calculating average intensity",
+                   "Removing zero-values",
+                   "Done: Removing zero-values",
+                   "Now: Calculating ion count",
+                   "Info: Intensity score for this file is: ",
+                   "Done: Calculating ion count",
+                   "Sorting peaks on ms/ms level",
+                   "now: Counting export peaks",
+                   "Status: Each scan must have a base peak of minimum: 10000",
+                   "Status: Checking scan number continuity",
+                   "Saving file " + output,
+                   "Now: Flushing between files",
+                   "[message] formatting done!",
+                   "ALL DONE!"}));
+  EXPECT_EQ(test::readFile(output),
+            test::joinLines({"BEGIN IONS", "SCANS=1",
+                             "TITLE=SCAN 1; Finnegan 7; level: 2; Precursor: 500.5Charge: CHARGE=2+",
+                             "PEPMASS=500.5 20000", "CHARGE=2+", "RTINSECONDS=60", "200 1000",
+                             "210 2000", "220 3000", "230 4000", "240 5000", "250 6000", "260 7000",
+                             "270 8000", "280 9000", "290 10000", "300 11000", "310 12000",
+                             "END IONS", ""}));
+  EXPECT_TRUE(state.ScanTable.empty());
+}
+
+TEST(BStartClick, AnEmptyListOnlyHints) {
+  FilterState state;
+  lists::PeakListState list;
+  RecordingHost host;
+  BStartClick(state, FilterSettings{}, list, {}, host);
+  EXPECT_EQ(host.lines, (Lines{"[message] Hint: You have not selected any files to format",
+                               "ALL DONE!"}));
+}
+
+// Presses "ABORT" while the second file is being read.
+struct AbortingHost : RecordingHost {
+  FilterState* state = nullptr;
+  std::string trigger;
+  void log(std::string_view line) override {
+    RecordingHost::log(line);
+    if (line == trigger) state->AbortRequested = true;
+  }
+};
+
+TEST(BStartClick, AbortStopsBeforeTheNextFile) {
+  TempDir dir;
+  const std::vector<std::string> files = {dir.write("a.mgf", kGoodScan), dir.write("b.mgf", kGoodScan),
+                                          dir.write("c.mgf", kGoodScan)};
+  FilterState state;
+  state.AbortRequested = true;  // pressed before the start: cleared by it
+  lists::PeakListState list;
+  AbortingHost host;
+  host.state = &state;
+  host.trigger = "Done: Loading " + files[1];
+  BStartClick(state, FilterSettings{}, list, files, host);
+  const Lines tail(host.lines.end() - 4, host.lines.end());
+  EXPECT_EQ(tail, (Lines{"Saving file " + dir.file("Dynamic_b.mgf.MGF"), "Now: Flushing between files",
+                         "Aborting conversion per request", "ALL DONE!"}));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Dynamic_b.mgf.MGF")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Dynamic_c.mgf.MGF")));
+  EXPECT_FALSE(state.AbortRequested);
+}
+
+TEST(BStartClick, AnOutputThatIsAnInputIsNotWritten) {
+  TempDir dir;
+  const std::string a = dir.write("a.mgf", kGoodScan);
+  const std::string listedOutput = dir.write("Dynamic_a.mgf.MGF", "keep me");
+  FilterState state;
+  lists::PeakListState list;
+  RecordingHost host;
+  BStartClick(state, FilterSettings{}, list, {a, dir.path().string() + "/./Dynamic_a.mgf.MGF"}, host);
+  EXPECT_EQ(test::readFile(listedOutput), "keep me");
+  EXPECT_NE(std::find(host.lines.begin(), host.lines.end(),
+                      "Error: output " + listedOutput + " is one of the input files; not written"),
+            host.lines.end());
+  EXPECT_EQ(host.lines.back(), "ALL DONE!");
+}
+
+TEST(BStartClick, AnErrorEndsTheRunAndKeepsEarlierOutputs) {
+  TempDir dir;
+  const std::vector<std::string> files = {dir.write("a.mgf", kGoodScan),
+                                          dir.write("b.mgf", "BEGIN IONS\nPEPMASS=4x5\n"),
+                                          dir.write("c.mgf", kGoodScan)};
+  FilterState state;
+  lists::PeakListState list;
+  RecordingHost host;
+  try {
+    BStartClick(state, FilterSettings{}, list, files, host);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), files[1] + ":2: '4x5' is not a valid floating point value");
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Dynamic_a.mgf.MGF")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Dynamic_b.mgf.MGF")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Dynamic_c.mgf.MGF")));
+  EXPECT_NE(host.lines.back(), "ALL DONE!");
+
+  try {
+    BStartClick(state, FilterSettings{}, list, {dir.file("missing.mgf")}, host);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), dir.file("missing.mgf") + ": Cannot open file: No such file or directory");
+  }
+}
+
+TEST(BStartClick, ParentLinkErrorsNameTheFile) {
+  TempDir dir;
+  const std::string input = dir.write(
+      "p.mgx", "BEGIN IONS\nMS LEVEL=1\nEND IONS\nBEGIN IONS\nMS LEVEL=2\nPARENT SCAN=5\nEND IONS\n");
+  FilterState state;
+  lists::PeakListState list;
+  RecordingHost host;
+  try {
+    BStartClick(state, FilterSettings{}, list, {input}, host);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), input + ": '' is not a valid integer value");
+  }
+}
+
+}  // namespace
+}  // namespace orbenal::filter
