@@ -15,8 +15,10 @@ TEST(DoSortMS, KeepsTheTopPeaksOfMsScansOnly) {
   FilterState state;
   std::vector<float> peaks(300);
   for (size_t i = 0; i < peaks.size(); ++i) peaks[i] = static_cast<float>(1000 + (i * 37) % 300);
-  GTScan& ms = test::addScan(state, 1, peaks);
-  GTScan& msms = test::addScan(state, 2, peaks);
+  test::addScan(state, 1, peaks);
+  test::addScan(state, 2, peaks);
+  const GTScan& ms = state.ScanTable[0];
+  const GTScan& msms = state.ScanTable[1];
   FilterSettings settings;
   RecordingHost host;
   DoSortMS(state, settings, host);
@@ -33,8 +35,10 @@ TEST(DoSortMS, KeepsTheTopPeaksOfMsScansOnly) {
 
 TEST(CropMSpeaks, SelectsMsPeaksFromTheMinimumOn) {
   FilterState state;
-  GTScan& ms = test::addScan(state, 1, {10000, 9999.9f, 20000});
-  GTScan& msms = test::addScan(state, 2, {20000});
+  test::addScan(state, 1, {10000, 9999.9f, 20000});
+  test::addScan(state, 2, {20000});
+  const GTScan& ms = state.ScanTable[0];
+  const GTScan& msms = state.ScanTable[1];
   FilterSettings settings;
   settings.EMsCutoffInt = "10000.7";
   RecordingHost host;
@@ -47,8 +51,10 @@ TEST(CropMSpeaks, SelectsMsPeaksFromTheMinimumOn) {
 
 TEST(AcceptAllMSpeaks, WritesEveryMsPeak) {
   FilterState state;
-  GTScan& ms = test::addScan(state, 1, {5});
-  GTScan& msms = test::addScan(state, 2, {5});
+  test::addScan(state, 1, {5});
+  test::addScan(state, 2, {5});
+  const GTScan& ms = state.ScanTable[0];
+  const GTScan& msms = state.ScanTable[1];
   std::fill(state.Slots.KeepPeak.begin(), state.Slots.KeepPeak.end(), 0);
   AcceptAllMSpeaks(state);
   EXPECT_EQ(test::slotsWith(ms, state.Slots.KeepPeak), (S{0, 1, 2}));

@@ -37,8 +37,10 @@ TEST(FindBasePeak, HighestIntensityOfMsmsScansOnly) {
 
 TEST(RemoveZeroValues, ClearsKeepPeakOfSlotsUpToOne) {
   FilterState state;
-  GTScan& big = test::addScan(state, 2, {1.0f, 1.5f, 0.5f});
-  GTScan& small = test::addScan(state, 2, {0.5f});
+  test::addScan(state, 2, {1.0f, 1.5f, 0.5f});
+  test::addScan(state, 2, {0.5f});
+  const GTScan& big = state.ScanTable[0];
+  const GTScan& small = state.ScanTable[1];
   std::fill(state.Slots.KeepPeak.begin(), state.Slots.KeepPeak.end(), 1);
   RecordingHost host;
   RemoveZeroValues(state, host);
@@ -146,9 +148,10 @@ TEST(ForceCharge, GivesEveryMsmsScanTheTypedCharge) {
 
 TEST(SelectByIntensity, KeepsPeaksFromAPercentageOfTheAverage) {
   FilterState state;
-  GTScan& scan = test::addScan(state, 2, {750, 749.9f, 2000, 5});
-  scan.ScanAverageIntensity = 750.4f;
-  GTScan& ms = test::addScan(state, 1, {10});
+  test::addScan(state, 2, {750, 749.9f, 2000, 5}).ScanAverageIntensity = 750.4f;
+  test::addScan(state, 1, {10});
+  const GTScan& scan = state.ScanTable[0];
+  const GTScan& ms = state.ScanTable[1];
   FilterSettings settings;
   settings.EIntensityCutoff = " 100";
   RecordingHost host;
@@ -165,9 +168,11 @@ TEST(SelectByIntensity, KeepsPeaksFromAPercentageOfTheAverage) {
 
 TEST(AllowLowPAss, AddsKeptPeaksUpToTheCutoff) {
   FilterState state;
-  GTScan& scan = test::addScan(state, 2, {500, 500, 500}, {400.0f, 400.01f, 300});
+  test::addScan(state, 2, {500, 500, 500}, {400.0f, 400.01f, 300});
+  test::addScan(state, 1, {500}, {399});
+  const GTScan& scan = state.ScanTable[0];
+  const GTScan& ms = state.ScanTable[1];
   state.Slots.KeepPeak[scan.firstSlot + 4] = 0;
-  GTScan& ms = test::addScan(state, 1, {500}, {399});
   FilterSettings settings;
   RecordingHost host;
   AllowLowPAss(state, settings, host);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "mgf/reader.h"
@@ -26,9 +26,17 @@ std::optional<std::string> RecordingHost::askSaveFileName() {
 }
 
 std::vector<std::string> RecordingHost::logWithoutTime() const {
-  static const std::regex time("^\\d\\d:\\d\\d:\\d\\d : ");
+  const auto startsWithTime = [](const std::string& line) {
+    if (line.size() < 11 || line.compare(8, 3, " : ") != 0) return false;
+    for (int i : {0, 1, 3, 4, 6, 7}) {
+      if (!std::isdigit(static_cast<unsigned char>(line[static_cast<size_t>(i)]))) return false;
+    }
+    return line[2] == ':' && line[5] == ':';
+  };
   std::vector<std::string> result;
-  for (const std::string& line : lines) result.push_back(std::regex_replace(line, time, "<time> : "));
+  for (const std::string& line : lines) {
+    result.push_back(startsWithTime(line) ? "<time>" + line.substr(8) : line);
+  }
   return result;
 }
 

@@ -50,7 +50,8 @@ std::string joinLines(const std::vector<std::string>& lines, const std::string& 
 void loadText(FilterState& state, const std::string& mgfText);
 
 // Appends a scan with the given MS level and peaks in slots 2 onwards (m/z 100, 101,
-// ... unless given), laid out as the reader lays them out.
+// ... unless given), laid out as the reader lays them out. The reference is good until
+// the next scan is added.
 GTScan& addScan(FilterState& state, int msLevel, const std::vector<float>& intensities,
                 const std::vector<float>& mzs = {});
 
