@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     mzs.resize(static_cast<size_t>(peakCount(random)));
     for (double& value : mzs) value = 100 + unit(random) * (mz * z - 100);
     std::sort(mzs.begin(), mzs.end());
-    for (double value : mzs) std::fprintf(out, "%.4f %.*f\n", value, decimals(random), intensity(random));
+    for (double value : mzs)
+      std::fprintf(out, "%.4f %.*f\n", value, decimals(random), intensity(random));
     std::fputs("END IONS\n\n", out);
   }
   return std::fclose(out) == 0 ? 0 : 1;

@@ -1,10 +1,10 @@
+#include "cli/commands.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "cli/commands.h"
 
 #include "cli/arguments.h"
 #include "cli/terminal_host.h"
@@ -22,7 +22,8 @@ int runFilter(const Arguments& arguments, TerminalHost& host) {
   FilterSettings settings;
   lists::PeakListState list;
   try {
-    lists::ReadInExclusionlist(list, arguments.listFile.value_or(lists::kInExclusionListName), host);
+    lists::ReadInExclusionlist(list, arguments.listFile.value_or(lists::kInExclusionListName),
+                               host);
   } catch (const Error& e) {
     host.messageBox(e.what());
   }

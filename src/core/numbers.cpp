@@ -62,7 +62,6 @@ void appendNonFinite(std::string& out, double value) {
   out += std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
 }
 
-
 }  // namespace
 
 double parseLongNumber(const char* first, const char* last) {
@@ -94,7 +93,8 @@ int32_t lenientInt(std::string_view text) {
     if (next > limit) break;
     value = next;
   }
-  return static_cast<int32_t>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+  return static_cast<int32_t>(negative ? -static_cast<int64_t>(value)
+                                       : static_cast<int64_t>(value));
 }
 
 double lenientFloat(std::string_view text) {
@@ -121,7 +121,8 @@ int32_t strictInt(std::string_view text) {
     value = value * 10 + static_cast<uint64_t>(t[i] - '0');
     if (value > limit) throwIntError(text);
   }
-  return static_cast<int32_t>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+  return static_cast<int32_t>(negative ? -static_cast<int64_t>(value)
+                                       : static_cast<int64_t>(value));
 }
 
 double strictDouble(std::string_view text) {
@@ -230,10 +231,14 @@ char* writePatternSlowly(char* out, float value, int decimals) {
 
 char* writePattern(char* out, float value, int decimals) {
   switch (decimals) {
-    case 2: return writePattern<2>(out, value);
-    case 3: return writePattern<3>(out, value);
-    case 4: return writePattern<4>(out, value);
-    default: return writePattern<5>(out, value);
+    case 2:
+      return writePattern<2>(out, value);
+    case 3:
+      return writePattern<3>(out, value);
+    case 4:
+      return writePattern<4>(out, value);
+    default:
+      return writePattern<5>(out, value);
   }
 }
 

@@ -104,7 +104,8 @@ inline const char* readDigitRun(const char* p, const char* end, uint64_t& mantis
     p += count;
     if (count < 8) return p;
   }
-  for (; p < end && isDecimalDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  for (; p < end && isDecimalDigit(*p); ++p)
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
   return p;
 }
 

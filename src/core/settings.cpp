@@ -116,8 +116,8 @@ std::optional<std::string> setOption(FilterSettings& settings, std::string_view 
   } else if (value == "0" || value == "false") {
     on = false;
   } else {
-    return "option " + std::string(name) + " takes 0, 1, true or false, not '" + std::string(value) +
-           "'";
+    return "option " + std::string(name) + " takes 0, 1, true or false, not '" +
+           std::string(value) + "'";
   }
   if (option->kind == OptionKind::Check) {
     settings.*option->flag = on;

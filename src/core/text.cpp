@@ -1,12 +1,13 @@
 #include "core/text.h"
 
-#include <cerrno>
-#include <cstring>
-#include <memory>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "core/error.h"
 
@@ -164,7 +165,11 @@ std::string fromUtf8(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xe  ? 3
+                 : (lead >> 3) == 0x1e ? 4
+                                       : 0;
     if (length == 0 || i + static_cast<size_t>(length) > bytes.size()) {
       out += '?';
       ++i;
@@ -208,7 +213,6 @@ std::string decodeText(std::string bytes) {
   if (view.substr(0, 2) == "\xFE\xFF") return fromUtf16(view.substr(2), true);
   return bytes;
 }
-
 
 bool startsWithByteOrderMark(std::string_view bytes) {
   return bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||

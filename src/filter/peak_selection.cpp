@@ -11,11 +11,16 @@ namespace {
 
 bool chargeExcluded(const GTScan& scan, const FilterSettings& settings) {
   switch (scan.numcharge) {
-    case 1: return !settings.CbZ1;
-    case 2: return !settings.CbZ2;
-    case 3: return !settings.CbZ3;
-    case 4: return !settings.CbZ4;
-    default: return scan.numcharge > 4 && !settings.CbZ5;
+    case 1:
+      return !settings.CbZ1;
+    case 2:
+      return !settings.CbZ2;
+    case 3:
+      return !settings.CbZ3;
+    case 4:
+      return !settings.CbZ4;
+    default:
+      return scan.numcharge > 4 && !settings.CbZ5;
   }
 }
 
@@ -68,9 +73,8 @@ void DoSortMSMS(FilterState& state, const FilterSettings& settings, Host& host) 
     const GTScan& scan = state.ScanTable[n];
     if (scan.MSlevel <= 1) continue;
     const double limit =
-        settings.RbDynamic
-            ? core::nearestInt(static_cast<double>(scan.precursormass) / 100.0 * 5.0)
-            : static_cast<double>(maxPeaks);
+        settings.RbDynamic ? core::nearestInt(static_cast<double>(scan.precursormass) / 100.0 * 5.0)
+                           : static_cast<double>(maxPeaks);
     const bool trimmed = !chargeExcluded(scan, settings) && scan.slotCount > limit;
     if (!trimmed) {
       SetAllHI(state, scan);

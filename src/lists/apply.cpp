@@ -73,11 +73,11 @@ void InExcludePeaks(FilterState& state, const FilterSettings& settings, PeakList
   std::sort(ticked.begin(), ticked.end(),
             [](const TickedEntry& a, const TickedEntry& b) { return a.peak < b.peak; });
   const auto rejection =
-      threshold(settings.RbNoScanLevelExclusion, settings.RbSExclusionAny,
-                settings.RbSExclusionAll, settings.EScanExclusionCutoff, tickedRejectors);
+      threshold(settings.RbNoScanLevelExclusion, settings.RbSExclusionAny, settings.RbSExclusionAll,
+                settings.EScanExclusionCutoff, tickedRejectors);
   const auto inclusion =
-      threshold(settings.RbNoScanLevelInclusion, settings.RbSinclusionAny,
-                settings.RbSinclusionAll, settings.EScanInclusionCutoff, tickedIncluders);
+      threshold(settings.RbNoScanLevelInclusion, settings.RbSinclusionAny, settings.RbSinclusionAll,
+                settings.EScanInclusionCutoff, tickedIncluders);
   host.progress(0, static_cast<int>(state.ScanTable.size()) - 1);
 
   PeakSlots& slots = state.Slots;

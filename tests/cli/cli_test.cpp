@@ -30,7 +30,8 @@ Outcome run(const TempDir& dir, Lines words) {
   std::filesystem::current_path(previous);
   Lines log;
   std::string text = test::readFile(dir.file("run.log"));
-  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
     log.push_back(text.substr(start, end - start));
   }
   return {status, log};
@@ -84,7 +85,8 @@ TEST(CommandLine, OptionsApplyInTheOrderGiven) {
   dir.write("options.txt", "# peaks\nEMaxPeaks=3\nRbCropPeaks=1\n");
   EXPECT_EQ(run(dir, {"filter", "a.mgx"}).status, 0);
   EXPECT_TRUE(std::filesystem::exists(dir.file("Dynamic_a.mgx.MGX")));
-  EXPECT_EQ(run(dir, {"filter", "--settings", "options.txt", "--format", "mgf", "a.mgx"}).status, 0);
+  EXPECT_EQ(run(dir, {"filter", "--settings", "options.txt", "--format", "mgf", "a.mgx"}).status,
+            0);
   const std::string output = test::readFile(dir.file("3_a.mgx.MGF"));
   EXPECT_NE(output.find("290 20000\r\n300 21000\r\n310 22000\r\nEND IONS"), std::string::npos);
   EXPECT_EQ(output.find("280 19000"), std::string::npos);
@@ -94,8 +96,15 @@ TEST(CommandLine, TicksReachTheRun) {
   TempDir dir;
   dir.write("a.mgf", kScan);
   dir.write("list.txt", "<EXCLUDE>\n210\tx\n220\ty\n");
-  const Lines common = {"filter", "--list", "list.txt", "--set", "RbSExclusionAny=1", "--set",
-                        "EScanExclusionCutoff=5", "--set", "RbAllPeaks=1"};
+  const Lines common = {"filter",
+                        "--list",
+                        "list.txt",
+                        "--set",
+                        "RbSExclusionAny=1",
+                        "--set",
+                        "EScanExclusionCutoff=5",
+                        "--set",
+                        "RbAllPeaks=1"};
   Lines words = common;
   words.insert(words.end(), {"--tick", "1", "a.mgf"});
   EXPECT_EQ(run(dir, words).status, 0);
@@ -105,7 +114,8 @@ TEST(CommandLine, TicksReachTheRun) {
   words = common;
   words.insert(words.end(), {"--tick", "all", "a.mgf"});
   const Outcome all = run(dir, words);
-  EXPECT_EQ(all.log[0], "Now: Reading file " + std::filesystem::canonical(dir.path()).string() + "/list.txt");
+  EXPECT_EQ(all.log[0],
+            "Now: Reading file " + std::filesystem::canonical(dir.path()).string() + "/list.txt");
   output = test::readFile(dir.file("Dynamic_a.mgf.MGF"));
   EXPECT_EQ(output.find("210 12000"), std::string::npos);
 }
@@ -116,10 +126,13 @@ TEST(CommandLine, JobErrorsExitWith1AndNameTheFile) {
   dir.write("InExclusionList.txt", "1\tx\nabc\ty\n");
   const Outcome result = run(dir, {"filter", "bad.mgf"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.log.front(), "Now: Reading file " + std::filesystem::canonical(dir.path()).string() +
+  EXPECT_EQ(result.log.front(), "Now: Reading file " +
+                                    std::filesystem::canonical(dir.path()).string() +
                                     "/InExclusionList.txt");
-  EXPECT_EQ(result.log[1], "[message] InExclusionList.txt:2: 'abc' is not a valid floating point value");
-  EXPECT_EQ(result.log.back(), "Error: " + dir.file("bad.mgf") + ":2: List index out of bounds (1)");
+  EXPECT_EQ(result.log[1],
+            "[message] InExclusionList.txt:2: 'abc' is not a valid floating point value");
+  EXPECT_EQ(result.log.back(),
+            "Error: " + dir.file("bad.mgf") + ":2: List index out of bounds (1)");
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST(LinkParentScans, GivesTheSameLinksAndErrorsAsTheDoubleLoop) {
     for (GTScan& scan : fast.ScanTable) {
       scan.MSlevel = static_cast<int32_t>(random() % 3);
       scan.finnegan = numbers[random() % (round % 3 == 0 ? 7 : 4)];
-      scan.MS1parent = static_cast<int32_t>(random() % 5) == 0 ? 0 : 1000 + static_cast<int32_t>(random() % 4);
+      scan.MS1parent =
+          static_cast<int32_t>(random() % 5) == 0 ? 0 : 1000 + static_cast<int32_t>(random() % 4);
       scan.ExportScanCounter = static_cast<int32_t>(random() % 5);
       scan.MS1ParentAbsolute = -1;
     }

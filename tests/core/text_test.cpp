@@ -61,14 +61,21 @@ TEST(Lines, EndAtCrLfLfOrCr) {
 TEST(ReadTextFile, ByteOrderMarksSelectTheEncoding) {
   TempDir dir;
   EXPECT_EQ(readTextFile(dir.write("plain", "a\xe9")), "a\xe9");
-  EXPECT_EQ(readTextFile(dir.write("utf8", "\xEF\xBB\xBF" "a\xC3\xA9\xE2\x82\xAC")), "a\xe9?");
-  EXPECT_EQ(readTextFile(dir.write("utf16le", std::string("\xFF\xFE" "a\0\xE9\0", 6))), "a\xe9");
+  EXPECT_EQ(readTextFile(dir.write("utf8",
+                                   "\xEF\xBB\xBF"
+                                   "a\xC3\xA9\xE2\x82\xAC")),
+            "a\xe9?");
+  EXPECT_EQ(readTextFile(dir.write("utf16le", std::string("\xFF\xFE"
+                                                          "a\0\xE9\0",
+                                                          6))),
+            "a\xe9");
   EXPECT_EQ(readTextFile(dir.write("utf16be", std::string("\xFE\xFF\0a\0\xE9", 6))), "a\xe9");
   try {
     readTextFile(dir.file("missing"));
     ADD_FAILURE();
   } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), dir.file("missing") + ": Cannot open file: No such file or directory");
+    EXPECT_EQ(std::string(e.what()),
+              dir.file("missing") + ": Cannot open file: No such file or directory");
   }
   EXPECT_THROW(readTextFile(dir.path().string()), Error);
 }

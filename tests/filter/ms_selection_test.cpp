@@ -70,12 +70,12 @@ TEST(SelectOnlyPArents, KeepsOnlyParentsOfExportedChildren) {
     scan.ExportScan = exported;
     scan.MS1ParentAbsolute = parent;
   };
-  add(1, 1, true, 0);   // A: parent of an exported child
-  add(1, 2, true, 0);   // B: no child
+  add(1, 1, true, 0);  // A: parent of an exported child
+  add(1, 2, true, 0);  // B: no child
   add(2, 3, true, 1);
-  add(1, 4, true, 0);   // C: its child is rejected
+  add(1, 4, true, 0);  // C: its child is rejected
   add(2, 0, false, 4);
-  add(2, 5, true, 0);   // no parent found
+  add(2, 5, true, 0);  // no parent found
   RecordingHost host;
   SelectOnlyPArents(state, host);
   std::vector<bool> exported;

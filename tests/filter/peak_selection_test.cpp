@@ -84,7 +84,8 @@ TEST(DoSortMSMS, LimitIsFivePeaksPer100DaOrTheFixedNumber) {
     SCOPED_TRACE(c.name);
     FilterState state;
     std::vector<float> intensities;
-    for (int i = 0; i < c.peaks; ++i) intensities.push_back(1000.0f + static_cast<float>((i * 7) % c.peaks));
+    for (int i = 0; i < c.peaks; ++i)
+      intensities.push_back(1000.0f + static_cast<float>((i * 7) % c.peaks));
     GTScan& scan = test::addScan(state, 2, intensities);
     scan.precursormass = c.mass;
     scan.numcharge = c.charge;
@@ -106,10 +107,10 @@ TEST(DoSortMSMS, KeepsTheMostIntenseAndPrefersTheLowerSlotOnTies) {
 
 TEST(DoSortMSMS, ReportsTrimmedScansOf2000SlotsOrMore) {
   FilterState state;
-  test::addScan(state, 1, std::vector<float>(3000, 500)).numcharge = 2;     // MS: untouched
-  test::addScan(state, 2, std::vector<float>(2498, 500)).numcharge = 2;     // 2500 slots
-  test::addScan(state, 2, std::vector<float>(2498, 500)).numcharge = 5;     // excluded charge
-  test::addScan(state, 2, {});                                              // no slots
+  test::addScan(state, 1, std::vector<float>(3000, 500)).numcharge = 2;  // MS: untouched
+  test::addScan(state, 2, std::vector<float>(2498, 500)).numcharge = 2;  // 2500 slots
+  test::addScan(state, 2, std::vector<float>(2498, 500)).numcharge = 5;  // excluded charge
+  test::addScan(state, 2, {});                                           // no slots
   FilterSettings settings = cropAt("100");
   settings.CbZ5 = false;
   RecordingHost host;

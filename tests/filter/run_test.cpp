@@ -69,13 +69,28 @@ TEST(BStartClick, LogsEveryStepOfAFileInOrder) {
                    "Now: Flushing between files",
                    "[message] formatting done!",
                    "ALL DONE!"}));
-  EXPECT_EQ(test::readFile(output),
-            test::joinLines({"BEGIN IONS", "SCANS=1",
-                             "TITLE=SCAN 1; Finnegan 7; level: 2; Precursor: 500.5Charge: CHARGE=2+",
-                             "PEPMASS=500.5 20000", "CHARGE=2+", "RTINSECONDS=60", "200 1000",
-                             "210 2000", "220 3000", "230 4000", "240 5000", "250 6000", "260 7000",
-                             "270 8000", "280 9000", "290 10000", "300 11000", "310 12000",
-                             "END IONS", ""}));
+  EXPECT_EQ(
+      test::readFile(output),
+      test::joinLines({"BEGIN IONS",
+                       "SCANS=1",
+                       "TITLE=SCAN 1; Finnegan 7; level: 2; Precursor: 500.5Charge: CHARGE=2+",
+                       "PEPMASS=500.5 20000",
+                       "CHARGE=2+",
+                       "RTINSECONDS=60",
+                       "200 1000",
+                       "210 2000",
+                       "220 3000",
+                       "230 4000",
+                       "240 5000",
+                       "250 6000",
+                       "260 7000",
+                       "270 8000",
+                       "280 9000",
+                       "290 10000",
+                       "300 11000",
+                       "310 12000",
+                       "END IONS",
+                       ""}));
   EXPECT_TRUE(state.ScanTable.empty());
 }
 
@@ -84,8 +99,8 @@ TEST(BStartClick, AnEmptyListOnlyHints) {
   lists::PeakListState list;
   RecordingHost host;
   BStartClick(state, FilterSettings{}, list, {}, host);
-  EXPECT_EQ(host.lines, (Lines{"[message] Hint: You have not selected any files to format",
-                               "ALL DONE!"}));
+  EXPECT_EQ(host.lines,
+            (Lines{"[message] Hint: You have not selected any files to format", "ALL DONE!"}));
 }
 
 // Presses "ABORT" while the second file is being read.
@@ -100,8 +115,8 @@ struct AbortingHost : RecordingHost {
 
 TEST(BStartClick, AbortStopsBeforeTheNextFile) {
   TempDir dir;
-  const std::vector<std::string> files = {dir.write("a.mgf", kGoodScan), dir.write("b.mgf", kGoodScan),
-                                          dir.write("c.mgf", kGoodScan)};
+  const std::vector<std::string> files = {
+      dir.write("a.mgf", kGoodScan), dir.write("b.mgf", kGoodScan), dir.write("c.mgf", kGoodScan)};
   FilterState state;
   state.AbortRequested = true;  // pressed before the start: cleared by it
   lists::PeakListState list;
@@ -110,8 +125,9 @@ TEST(BStartClick, AbortStopsBeforeTheNextFile) {
   host.trigger = "Done: Loading " + files[1];
   BStartClick(state, FilterSettings{}, list, files, host);
   const Lines tail(host.lines.end() - 4, host.lines.end());
-  EXPECT_EQ(tail, (Lines{"Saving file " + dir.file("Dynamic_b.mgf.MGF"), "Now: Flushing between files",
-                         "Aborting conversion per request", "ALL DONE!"}));
+  EXPECT_EQ(tail,
+            (Lines{"Saving file " + dir.file("Dynamic_b.mgf.MGF"), "Now: Flushing between files",
+                   "Aborting conversion per request", "ALL DONE!"}));
   EXPECT_TRUE(std::filesystem::exists(dir.file("Dynamic_b.mgf.MGF")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("Dynamic_c.mgf.MGF")));
   EXPECT_FALSE(state.AbortRequested);
@@ -124,7 +140,8 @@ TEST(BStartClick, AnOutputThatIsAnInputIsNotWritten) {
   FilterState state;
   lists::PeakListState list;
   RecordingHost host;
-  BStartClick(state, FilterSettings{}, list, {a, dir.path().string() + "/./Dynamic_a.mgf.MGF"}, host);
+  BStartClick(state, FilterSettings{}, list, {a, dir.path().string() + "/./Dynamic_a.mgf.MGF"},
+              host);
   EXPECT_EQ(test::readFile(listedOutput), "keep me");
   EXPECT_NE(std::find(host.lines.begin(), host.lines.end(),
                       "Error: output " + listedOutput + " is one of the input files; not written"),
@@ -155,14 +172,16 @@ TEST(BStartClick, AnErrorEndsTheRunAndKeepsEarlierOutputs) {
     BStartClick(state, FilterSettings{}, list, {dir.file("missing.mgf")}, host);
     ADD_FAILURE();
   } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), dir.file("missing.mgf") + ": Cannot open file: No such file or directory");
+    EXPECT_EQ(std::string(e.what()),
+              dir.file("missing.mgf") + ": Cannot open file: No such file or directory");
   }
 }
 
 TEST(BStartClick, ParentLinkErrorsNameTheFile) {
   TempDir dir;
   const std::string input = dir.write(
-      "p.mgx", "BEGIN IONS\nMS LEVEL=1\nEND IONS\nBEGIN IONS\nMS LEVEL=2\nPARENT SCAN=5\nEND IONS\n");
+      "p.mgx",
+      "BEGIN IONS\nMS LEVEL=1\nEND IONS\nBEGIN IONS\nMS LEVEL=2\nPARENT SCAN=5\nEND IONS\n");
   FilterState state;
   lists::PeakListState list;
   RecordingHost host;

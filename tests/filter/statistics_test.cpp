@@ -65,7 +65,10 @@ TEST(CalculateEventXIC, ScoresTheFileByItsMsScans) {
        {{1e6f}, {1e7f}, {1e7f}},
        {"Info: Intensity score for this file is: 6.67"},
        6.6666665f},
-      {"two scans give no score", {{1e6f}, {1e7f}}, {"Info: Intensity score for this file is: "}, 0},
+      {"two scans give no score",
+       {{1e6f}, {1e7f}},
+       {"Info: Intensity score for this file is: "},
+       0},
       {"100000.6 counts as 100001",
        {{100000.6f}, {100000.6f}, {100000.6f}},
        {"Info: Intensity score for this file is: 5"},
@@ -100,16 +103,18 @@ TEST(RecreateIntensities, TakesTheFirstParentPeakNearThePrecursor) {
     child.FPrecursorIntensity = intensity;
     child.MS1parent = parent;
   };
-  addChild(500.0f, 0, 17);   // 2: slot 2 (499.96) comes first
-  addChild(600.0f, 0, 17);   // 3: nothing near: 0
-  addChild(500.0f, 123, 17); // 4: already has one
-  addChild(500.0f, 0, 18);   // 5: no such parent
-  addChild(500.0f, 0, 0);    // 6: no parent number
+  addChild(500.0f, 0, 17);    // 2: slot 2 (499.96) comes first
+  addChild(600.0f, 0, 17);    // 3: nothing near: 0
+  addChild(500.0f, 123, 17);  // 4: already has one
+  addChild(500.0f, 0, 18);    // 5: no such parent
+  addChild(500.0f, 0, 0);     // 6: no parent number
   RecordingHost host;
   RecreateIntensities(state, host);
-  EXPECT_EQ(host.lines, (Lines{"now: Checking intensities", "Precursor intensity recreated for scan 2 : 800",
-                               "Done: Checking intensities"}));
-  const std::pair<float, std::string> expected[] = {{800, "800"}, {0, "0"}, {123, ""}, {0, "0"}, {0, "0"}};
+  EXPECT_EQ(host.lines,
+            (Lines{"now: Checking intensities", "Precursor intensity recreated for scan 2 : 800",
+                   "Done: Checking intensities"}));
+  const std::pair<float, std::string> expected[] = {
+      {800, "800"}, {0, "0"}, {123, ""}, {0, "0"}, {0, "0"}};
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(state.ScanTable[2 + i].FPrecursorIntensity, expected[i].first) << i;
     EXPECT_EQ(state.ScanTable[2 + i].SprecursorIntensity, expected[i].second) << i;

@@ -19,7 +19,8 @@ std::vector<Tpeaklist> parse(const std::string& text) {
 
 TEST(PeakListFile, GroupsAndMarksApplyToTheDataLinesAfterThem) {
   const auto list = parse(
-      "# contaminants\n<GROUP>Keratin\n<EXCLUDE>\n804.42\tK1 peptide\n842.51\tK2 peptide\n</GROUP>\n"
+      "# contaminants\n<GROUP>Keratin\n<EXCLUDE>\n804.42\tK1 peptide\n842.51\tK2 "
+      "peptide\n</GROUP>\n"
       "<GROUP>Standard\n<INCLUDE>\n445.12\tlock mass\n</GROUP>\n");
   ASSERT_EQ(list.size(), 3u);
   const struct {
@@ -104,7 +105,8 @@ TEST(ReadInExclusionlist, FillsTheGridOrReportsTheMissingFile) {
   PeakListState state;
   RecordingHost host;
   ReadInExclusionlist(state, dir.file("missing.txt"), host);
-  EXPECT_EQ(host.lines, std::vector<std::string>{"Error: file not found: " + dir.file("missing.txt")});
+  EXPECT_EQ(host.lines,
+            std::vector<std::string>{"Error: file not found: " + dir.file("missing.txt")});
   EXPECT_EQ(state.Grid.size(), 1u);
 
   const std::string path = dir.write("list.txt", "<INCLUDE>\n0.75\ta\n100\tb\n123.456789\tc\n");

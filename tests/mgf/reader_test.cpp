@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/error.h"
+#include "core/text.h"
 #include "support/test_support.h"
 
 namespace orbenal::mgf {
@@ -41,7 +42,8 @@ std::string errorOf(const std::string& text, std::string* path = nullptr) {
 std::vector<std::pair<float, float>> peaksOf(const FilterState& state, const GTScan& scan) {
   std::vector<std::pair<float, float>> peaks;
   for (uint32_t k = 0; k < scan.slotCount; ++k) {
-    peaks.emplace_back(state.Slots.mz[scan.firstSlot + k], state.Slots.intensity[scan.firstSlot + k]);
+    peaks.emplace_back(state.Slots.mz[scan.firstSlot + k],
+                       state.Slots.intensity[scan.firstSlot + k]);
   }
   return peaks;
 }
@@ -51,13 +53,14 @@ TEST(LoadMGX, ChargeTakesTheLeadingNumberOfThreeColumns) {
     const char* line;
     int32_t numcharge;
   };
-  const Case cases[] = {{"CHARGE=2+", 2},  {"CHARGE=10+", 10}, {"CHARGE=2-", 2},
-                        {"CHARGE=-2", -2}, {"CHARGE=2+ and 3+", 2}, {"CHARGE=", 0},
+  const Case cases[] = {{"CHARGE=2+", 2},   {"CHARGE=10+", 10},      {"CHARGE=2-", 2},
+                        {"CHARGE=-2", -2},  {"CHARGE=2+ and 3+", 2}, {"CHARGE=", 0},
                         {"CHARGE=2+,3+", 2}};
   for (const Case& c : cases) {
     const GTScan scan = readOneScan(c.line);
     EXPECT_EQ(scan.numcharge, c.numcharge) << c.line;
-    EXPECT_EQ(scan.charge, std::string(c.line).find(',') == std::string::npos ? c.line : "CHARGE=2+.3+");
+    EXPECT_EQ(scan.charge,
+              std::string(c.line).find(',') == std::string::npos ? c.line : "CHARGE=2+.3+");
   }
 }
 
@@ -106,7 +109,8 @@ TEST(LoadMGX, ColumnKeysTakeFixedWidths) {
 }
 
 TEST(LoadMGX, TitleFeedsEveryKeyItHolds) {
-  const GTScan scan = readOneScan("TITLE=SCAN 1; Finnegan 12; level: 2; Precursor: 500Charge: CHARGE=3+");
+  const GTScan scan =
+      readOneScan("TITLE=SCAN 1; Finnegan 12; level: 2; Precursor: 500Charge: CHARGE=3+");
   EXPECT_EQ(scan.title, "TITLE=SCAN 1; Finnegan 12; level: 2; Precursor: 500Charge: CHARGE=3+");
   EXPECT_EQ(scan.charge, scan.title);
   EXPECT_EQ(scan.numcharge, 0);  // columns 8 to 10 of the title
@@ -123,7 +127,8 @@ TEST(LoadMGX, PeaksAboveTheFloorsFillSlotsFromTwo) {
   const GTScan scan = readOneScan(
       "TITLE=t\n100.5 100\n10.0 5000\n250.1 3.5e3 2+\n300,25 400\n100.5\t2000\n  \n9 9 9", state);
   using P = std::vector<std::pair<float, float>>;
-  EXPECT_EQ(peaksOf(state, scan), (P{{0, 0}, {0, 0}, {250.1f, 3500}, {300.25f, 400}, {100.5f, 2000}}));
+  EXPECT_EQ(peaksOf(state, scan),
+            (P{{0, 0}, {0, 0}, {250.1f, 3500}, {300.25f, 400}, {100.5f, 2000}}));
   for (uint32_t k = 0; k < scan.slotCount; ++k) {
     EXPECT_EQ(state.Slots.KeepPeak[scan.firstSlot + k], k >= 2);
     EXPECT_EQ(state.Slots.HIPeak[scan.firstSlot + k], 0);
@@ -136,13 +141,15 @@ TEST(LoadMGX, EveryScanStartsItsPeaksAtSlotTwo) {
                  "BEGIN IONS\n200 300\n201 300\nTITLE=late\n202 300\nEND IONS\n"
                  "BEGIN IONS\n300 400\nEND IONS\n");
   using P = std::vector<std::pair<float, float>>;
-  EXPECT_EQ(peaksOf(state, state.ScanTable[0]), (P{{0, 0}, {0, 0}, {200, 300}, {201, 300}, {202, 300}}));
+  EXPECT_EQ(peaksOf(state, state.ScanTable[0]),
+            (P{{0, 0}, {0, 0}, {200, 300}, {201, 300}, {202, 300}}));
   EXPECT_EQ(peaksOf(state, state.ScanTable[1]), (P{{0, 0}, {0, 0}, {300, 400}}));
 }
 
 TEST(LoadMGX, MarkersMayCarryBlanksAndTabsAtTheirEnds) {
   FilterState state;
-  test::loadText(state, " BEGIN IONS\t\nTITLE=a\n200 300\nEND IONS \n  BEGIN IONS\nTITLE=b\nEND IONS\n");
+  test::loadText(state,
+                 " BEGIN IONS\t\nTITLE=a\n200 300\nEND IONS \n  BEGIN IONS\nTITLE=b\nEND IONS\n");
   ASSERT_EQ(state.ScanTable.size(), 2u);
   EXPECT_EQ(state.ScanTable[0].title, "TITLE=a");
   EXPECT_EQ(state.ScanTable[0].slotCount, 3u);
@@ -151,8 +158,8 @@ TEST(LoadMGX, MarkersMayCarryBlanksAndTabsAtTheirEnds) {
 
 TEST(LoadMGX, LinesBeforeTheFirstScanAreIgnored) {
   FilterState state;
-  test::loadText(state,
-                 "COM=x\nCHARGE=1,2,3\nMS LEVEL=1\n100.5\n#comment\nBEGIN IONS\nTITLE=a\nEND IONS\n");
+  test::loadText(
+      state, "COM=x\nCHARGE=1,2,3\nMS LEVEL=1\n100.5\n#comment\nBEGIN IONS\nTITLE=a\nEND IONS\n");
   ASSERT_EQ(state.ScanTable.size(), 1u);
   EXPECT_EQ(state.ScanTable[0].charge, "");
   EXPECT_EQ(state.MSScanCounter, 0);
@@ -160,8 +167,9 @@ TEST(LoadMGX, LinesBeforeTheFirstScanAreIgnored) {
 
 TEST(LoadMGX, LogsAndFillsTheLoadedFile) {
   TempDir dir;
-  const std::string path = dir.write(
-      "a.mgx", "<FILENAME>x\n#100 200\nBEGIN IONS\nMS LEVEL=1\nEND IONS\nBEGIN IONS\nMS LEVEL=2\nEND IONS\n");
+  const std::string path = dir.write("a.mgx",
+                                     "<FILENAME>x\n#100 200\nBEGIN IONS\nMS LEVEL=1\nEND "
+                                     "IONS\nBEGIN IONS\nMS LEVEL=2\nEND IONS\n");
   FilterState state;
   RecordingHost host;
   LoadMGX(state, path, host);
@@ -181,6 +189,30 @@ TEST(LoadMGX, LogsAndFillsTheLoadedFile) {
   EXPECT_TRUE(empty.ScanTable.empty());
 }
 
+TEST(LoadMGX, LinesEndAtCrLfLfOrCr) {
+  const std::string lf = "BEGIN IONS\nTITLE=a\n\n200 300\n201 400\nEND IONS\nBEGIN IONS\n300 500";
+  std::string crlf;
+  std::string cr;
+  for (char c : lf) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    cr += c == '\n' ? '\r' : c;
+  }
+  std::string mixed =
+      "BEGIN IONS\r\nTITLE=a\r\r200 300\n201 400\rEND IONS\nBEGIN IONS\r\n300 500\n";
+  for (const std::string& text : {lf, crlf, cr, mixed}) {
+    TempDir dir;
+    FilterState state;
+    RecordingHost host;
+    LoadMGX(state, dir.write("in.mgf", text), host);
+    EXPECT_EQ(host.lines[1],
+              "Read lines: " + std::to_string(core::countLines(text) - 1) + " lines");
+    ASSERT_EQ(state.ScanTable.size(), 2u);
+    EXPECT_EQ(state.ScanTable[0].title, "TITLE=a");
+    EXPECT_EQ(peaksOf(state, state.ScanTable[0]).size(), 4u);
+    EXPECT_EQ(peaksOf(state, state.ScanTable[1]).size(), 3u);
+  }
+}
+
 TEST(LoadMGX, ErrorsNameFileAndLine) {
   struct Case {
     const char* text;
@@ -190,7 +222,8 @@ TEST(LoadMGX, ErrorsNameFileAndLine) {
       {"BEGIN IONS\n100.5\nEND IONS\n", ":2: List index out of bounds (1)"},
       {"BEGIN IONS\nTITLE=a\nFOO\n", ":3: List index out of bounds (1)"},
       {"BEGIN IONS\nPEPMASS=44x.5 100\n", ":2: '44x.5' is not a valid floating point value"},
-      {"BEGIN IONS\nPEPMASS=445.12\t1000\n", ":2: '445.12\t1000' is not a valid floating point value"},
+      {"BEGIN IONS\nPEPMASS=445.12\t1000\n",
+       ":2: '445.12\t1000' is not a valid floating point value"},
       {"BEGIN IONS\nPEPMASS=400 abc\n", ":2: 'abc' is not a valid floating point value"},
       {"\n\nBEGIN IONS\nBASE PEAK=abc\n", ":4: 'abc' is not a valid floating point value"},
       {"BEGIN IONS\r\nPARENT SCAN=1.5\r\n", ":2: '1.5' is not a valid integer value"},
@@ -206,9 +239,9 @@ TEST(LoadMGX, BadInputEndsInAnErrorOrACleanTable) {
   TempDir dir;
   std::mt19937 random(3);
   std::vector<std::string> inputs = {
-      std::string(10 << 20, 'x'),                                    // a 10 MB line
+      std::string(10 << 20, 'x'),                                     // a 10 MB line
       "BEGIN IONS\nTITLE=a\n" + std::string(10 << 20, '1') + " 2\n",  // a 10 MB number
-      "BEGIN IONS\nTITLE=a\nPEPMASS=500\n100.1 2",                     // truncated
+      "BEGIN IONS\nTITLE=a\nPEPMASS=500\n100.1 2",                    // truncated
       "BEGIN IONS\nEND IONS\nEND IONS\nBEGIN IONS\n",
   };
   std::string binary(1 << 16, '\0');

@@ -46,7 +46,8 @@ void smallTable(FilterState& state) {
   ms.TotalIonCount = 3.5f;
   ms.ExportScan = true;
   ms.ExportScanCounter = 1;
-  addScan(state, ms, {{445.12345f, 1e6f, true, true}, {500.5f, 2000, true, false}, {600, 3000, false, false}});
+  addScan(state, ms,
+          {{445.12345f, 1e6f, true, true}, {500.5f, 2000, true, false}, {600, 3000, false, false}});
   GTScan msms;
   msms.finnegan = "101";
   msms.precursorMZ = 512.27142f;
@@ -77,16 +78,18 @@ std::string written(const FilterSettings& settings) {
 }
 
 const std::vector<std::string> kMsmsBlock = {
-    "BEGIN IONS", "SCANS=2",
+    "BEGIN IONS",
+    "SCANS=2",
     "TITLE=SCAN 2; Finnegan 101; level: 2; Precursor: 512.2714Charge: CHARGE=2+",
-    "PEPMASS=512.27142 15230.5", "CHARGE=2+\t(forced)", "RTINSECONDS=0"};
+    "PEPMASS=512.27142 15230.5",
+    "CHARGE=2+\t(forced)",
+    "RTINSECONDS=0"};
 
 TEST(SaveMGX, MgfHoldsTheExportedMsmsScansAndTheirChosenPeaks) {
   std::vector<std::string> expected = kMsmsBlock;
-  for (const char* line :
-       {"100.05 2000.25", "END IONS", "", "BEGIN IONS", "SCANS=3",
-        "TITLE=SCAN 3; Finnegan ; level: 2; Precursor: Charge: ", "PEPMASS= ", "", "RTINSECONDS=0",
-        "END IONS", ""}) {
+  for (const char* line : {"100.05 2000.25", "END IONS", "", "BEGIN IONS", "SCANS=3",
+                           "TITLE=SCAN 3; Finnegan ; level: 2; Precursor: Charge: ", "PEPMASS= ",
+                           "", "RTINSECONDS=0", "END IONS", ""}) {
     expected.emplace_back(line);
   }
   FilterSettings settings;
@@ -96,19 +99,60 @@ TEST(SaveMGX, MgfHoldsTheExportedMsmsScansAndTheirChosenPeaks) {
 
 TEST(SaveMGX, MgxAddsHeaderKeysMsScansAndAnnotatedRejects) {
   const std::vector<std::string> expected = {
-      "<FILENAME>/data/in.mgf", "<SCANCOUNT>4", "<MSSCANS>1", "<MSMSSCANS>3", "<XICSCORE>6.67", "",
-      "BEGIN IONS", "SCANS=1", "MS LEVEL=1", "POLARITY=+", "TITLE=SCAN 1; Finnegan 100; level: 1",
-      "PEPMASS=0 0", "", "RTINSECONDS=60", "BASE PEAK=445.1234", "BASE INTENSITY=1000000",
-      "AVERAGE INTENSITY=2", "TIC=4", "PARENT SCAN=0", "445.1234 1000000", "#600 3000", "END IONS",
+      "<FILENAME>/data/in.mgf",
+      "<SCANCOUNT>4",
+      "<MSSCANS>1",
+      "<MSMSSCANS>3",
+      "<XICSCORE>6.67",
       "",
-      "BEGIN IONS", "SCANS=2", "MS LEVEL=2", "POLARITY=N",
+      "BEGIN IONS",
+      "SCANS=1",
+      "MS LEVEL=1",
+      "POLARITY=+",
+      "TITLE=SCAN 1; Finnegan 100; level: 1",
+      "PEPMASS=0 0",
+      "",
+      "RTINSECONDS=60",
+      "BASE PEAK=445.1234",
+      "BASE INTENSITY=1000000",
+      "AVERAGE INTENSITY=2",
+      "TIC=4",
+      "PARENT SCAN=0",
+      "445.1234 1000000",
+      "#600 3000",
+      "END IONS",
+      "",
+      "BEGIN IONS",
+      "SCANS=2",
+      "MS LEVEL=2",
+      "POLARITY=N",
       "TITLE=SCAN 2; Finnegan 101; level: 2; Precursor: 512.2714Charge: CHARGE=2+",
-      "PEPMASS=512.27142 15230.5", "CHARGE=2+\t(forced)", "RTINSECONDS=0", "BASE PEAK=",
-      "BASE INTENSITY=", "AVERAGE INTENSITY=0", "TIC=0", "PARENT SCAN=1", "100.05 2000.25",
-      "#150.5 300", "END IONS", "",
-      "BEGIN IONS", "SCANS=3", "MS LEVEL=2", "POLARITY=N",
-      "TITLE=SCAN 3; Finnegan ; level: 2; Precursor: Charge: ", "PEPMASS= ", "", "RTINSECONDS=0",
-      "BASE PEAK=", "BASE INTENSITY=", "AVERAGE INTENSITY=0", "TIC=0", "PARENT SCAN=0", "END IONS",
+      "PEPMASS=512.27142 15230.5",
+      "CHARGE=2+\t(forced)",
+      "RTINSECONDS=0",
+      "BASE PEAK=",
+      "BASE INTENSITY=",
+      "AVERAGE INTENSITY=0",
+      "TIC=0",
+      "PARENT SCAN=1",
+      "100.05 2000.25",
+      "#150.5 300",
+      "END IONS",
+      "",
+      "BEGIN IONS",
+      "SCANS=3",
+      "MS LEVEL=2",
+      "POLARITY=N",
+      "TITLE=SCAN 3; Finnegan ; level: 2; Precursor: Charge: ",
+      "PEPMASS= ",
+      "",
+      "RTINSECONDS=0",
+      "BASE PEAK=",
+      "BASE INTENSITY=",
+      "AVERAGE INTENSITY=0",
+      "TIC=0",
+      "PARENT SCAN=0",
+      "END IONS",
       ""};
   FilterSettings settings;
   settings.RbMGF = false;
@@ -158,7 +202,8 @@ void checkRoundTrip(FilterState& original) {
     EXPECT_EQ(b.finnegan, std::to_string(a.ExportScanCounter).substr(0, 5));
     EXPECT_EQ(b.polarity, a.polarity);
     EXPECT_EQ(b.charge, a.charge + (a.ForcedZ ? "\t(forced)" : ""));
-    EXPECT_EQ(b.IRetention, a.IRetention > 0 ? core::lenientInt(std::to_string(a.IRetention).substr(0, 5)) : 0);
+    EXPECT_EQ(b.IRetention,
+              a.IRetention > 0 ? core::lenientInt(std::to_string(a.IRetention).substr(0, 5)) : 0);
     EXPECT_EQ(b.BasePeakMZ, rounded(a.BasePeakMZ, 4));
     EXPECT_EQ(b.BasePeakIntensity, rounded(a.BasePeakIntensity, 4));
     EXPECT_EQ(b.TotalIonCount, core::toSingle(core::nearestInt(a.TotalIonCount)));
@@ -203,7 +248,8 @@ TEST(SaveMGX, GeneratedTablesReadBackAsWritten) {
       scan.BasePeakMZ = random() % 2 ? mz(random) : 0;
       scan.BasePeakIntensity = random() % 2 ? intensity(random) : 0;
       scan.TotalIonCount = std::nearbyint(intensity(random));
-      scan.MS1parent = scan.MSlevel > 1 && random() % 2 ? 1 + static_cast<int32_t>(random() % (s + 1)) : 0;
+      scan.MS1parent =
+          scan.MSlevel > 1 && random() % 2 ? 1 + static_cast<int32_t>(random() % (s + 1)) : 0;
       std::vector<Peak> peaks;
       const int count = static_cast<int>(random() % 30);
       for (int p = 0; p < count; ++p) {
@@ -214,7 +260,8 @@ TEST(SaveMGX, GeneratedTablesReadBackAsWritten) {
     }
     for (GTScan& scan : state.ScanTable) {
       if (scan.MSlevel == 1) continue;
-      if (scan.MS1parent > 0 && state.ScanTable[scan.MS1parent - 1].MSlevel != 1) scan.MS1parent = 0;
+      if (scan.MS1parent > 0 && state.ScanTable[scan.MS1parent - 1].MSlevel != 1)
+        scan.MS1parent = 0;
     }
     SCOPED_TRACE(round);
     checkRoundTrip(state);

@@ -56,8 +56,7 @@ GTScan& addScan(FilterState& state, int msLevel, const std::vector<float>& inten
                 const std::vector<float>& mzs = {});
 
 // The slots of a scan whose flag is set.
-std::vector<uint32_t> slotsWith(const GTScan& scan,
-                                const std::vector<uint8_t>& flags);
+std::vector<uint32_t> slotsWith(const GTScan& scan, const std::vector<uint8_t>& flags);
 
 // Folder of the real data files, or empty when they are not there.
 std::filesystem::path realDataDir();
