@@ -2,7 +2,7 @@
 // retention time, precursor m/z and intensity, charge, scan number and 100 to 400
 // peaks in ascending m/z. The same seed gives the same file.
 //
-//   orbenal_generate_mgf OUTPUT [SCANS] [SEED]
+//   orbenal_generate_mgf OUTPUT [SCANS] [SEED] [MIN_PEAKS MAX_PEAKS]
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: orbenal_generate_mgf OUTPUT [SCANS] [SEED]\n");
+    std::fprintf(stderr, "usage: orbenal_generate_mgf OUTPUT [SCANS] [SEED] [MIN_PEAKS MAX_PEAKS]\n");
     return 2;
   }
   const long scans = argc > 2 ? std::atol(argv[2]) : 20000;
@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::mt19937_64 random(seed);
-  std::uniform_int_distribution<int> peakCount(100, 400), charge(2, 4), decimals(1, 4);
+  const int minPeaks = argc > 5 ? std::atoi(argv[4]) : 100;
+  const int maxPeaks = argc > 5 ? std::atoi(argv[5]) : 400;
+  std::uniform_int_distribution<int> peakCount(minPeaks, maxPeaks), charge(2, 4), decimals(1, 4);
   std::uniform_real_distribution<double> precursor(350, 1500), unit(0, 1);
   std::lognormal_distribution<double> intensity(8.5, 1.4);
   std::vector<double> mzs;
