@@ -14,7 +14,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: orbenal_generate_mgf OUTPUT [SCANS] [SEED] [MIN_PEAKS MAX_PEAKS]\n");
+    std::fprintf(stderr,
+                 "usage: orbenal_generate_mgf OUTPUT [SCANS] [SEED] [MIN_PEAKS MAX_PEAKS]\n");
     return 2;
   }
   const long scans = argc > 2 ? std::atol(argv[2]) : 20000;
