@@ -7,7 +7,7 @@
 namespace orbenal::cli {
 namespace {
 
-const char* const kCommands[] = {"filter"};
+const char* const kCommands[] = {"filter", "profile", "repair", "merge"};
 
 std::string knownOptionNames() {
   std::string names;
@@ -45,7 +45,10 @@ void applySettingsFile(FilterSettings& settings, const std::string& path) {
 }  // namespace
 
 std::string usageText() {
-  return "usage: orbenal filter [OPTIONS] FILE...\n"
+  return "usage: orbenal filter  [OPTIONS] FILE...   filter run; outputs next to the inputs\n"
+         "       orbenal profile [OPTIONS] [--to-list FILE] FILE...   noise profile\n"
+         "       orbenal repair  FILE... --output NAME...   one NAME per FILE; \"\" skips it\n"
+         "       orbenal merge   FILE...   all files into Merged.txt beside the last\n"
          "options:\n"
          "  --set NAME=VALUE   set one option by its control name (repeatable)\n"
          "  --settings FILE    NAME=VALUE lines, # comments\n"
@@ -94,11 +97,18 @@ Arguments parseArguments(const std::vector<std::string>& words) {
       arguments.tick = value;
     } else if (word == "--log") {
       arguments.logFile = value;
+    } else if (word == "--to-list" && arguments.command == "profile") {
+      arguments.toList = value;
+    } else if (word == "--output" && arguments.command == "repair") {
+      arguments.outputs.push_back(value);
     } else {
       throw UsageError("unknown option '" + word + "'");
     }
   }
   if (arguments.files.empty()) throw UsageError("no FILE given");
+  if (arguments.command == "repair" && arguments.outputs.size() != arguments.files.size()) {
+    throw UsageError("repair takes one --output NAME per FILE");
+  }
   return arguments;
 }
 

@@ -30,7 +30,8 @@ struct Arguments {
   std::string logFile;
   bool quiet = false;
   std::vector<std::string> files;
-  std::vector<std::string> outputs;  // repair: one --output per file
+  std::vector<std::string> outputs;   // repair: one --output per file
+  std::optional<std::string> toList;  // profile: where the list with the noise goes
 };
 
 // Throws UsageError for an unknown command or option, or a missing value.

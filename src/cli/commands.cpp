@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -10,29 +11,89 @@
 #include "cli/terminal_host.h"
 #include "core/error.h"
 #include "core/numbers.h"
+#include "core/output_file.h"
 #include "filter/file_selection.h"
 #include "filter/run.h"
 #include "lists/peak_list.h"
+#include "mgf/merge.h"
+#include "mgf/repair.h"
+#include "noise/noise_profile.h"
 
 namespace orbenal::cli {
 namespace {
 
-int runFilter(const Arguments& arguments, TerminalHost& host) {
-  FilterState state;
+// What the window holds when a job starts: the list read at start-up, the chosen
+// files, the options and the ticks, in the order the window would set them.
+struct Session {
   FilterSettings settings;
   lists::PeakListState list;
-  try {
-    lists::ReadInExclusionlist(list, arguments.listFile.value_or(lists::kInExclusionListName),
-                               host);
-  } catch (const Error& e) {
-    host.messageBox(e.what());
+  std::vector<std::string> files;
+  float tolerance = 0;
+};
+
+Session startSession(const Arguments& arguments, Host& host, bool readsList) {
+  Session session;
+  if (readsList) {
+    try {
+      lists::ReadInExclusionlist(session.list,
+                                 arguments.listFile.value_or(lists::kInExclusionListName), host);
+    } catch (const Error& e) {
+      host.messageBox(e.what());
+    }
   }
-  const std::vector<std::string> files = filter::selectFiles(arguments.files, settings, host);
-  applySettingActions(settings, arguments.settingActions);
-  if (arguments.tick) applyTick(list, *arguments.tick);
-  state.MzTolerance = core::toSingle(core::lenientFloat(settings.EMZtolerance));
-  filter::BStartClick(state, settings, list, files, host);
+  session.files = filter::selectFiles(arguments.files, session.settings, host);
+  applySettingActions(session.settings, arguments.settingActions);
+  if (arguments.tick) applyTick(session.list, *arguments.tick);
+  session.tolerance = core::toSingle(core::lenientFloat(session.settings.EMZtolerance));
+  return session;
+}
+
+int runFilter(const Arguments& arguments, TerminalHost& host) {
+  Session session = startSession(arguments, host, true);
+  FilterState state;
+  state.MzTolerance = session.tolerance;
+  filter::BStartClick(state, session.settings, session.list, session.files, host);
   return 0;
+}
+
+int runProfile(const Arguments& arguments, TerminalHost& host) {
+  Session session = startSession(arguments, host, true);
+  noise::NoiseState noise;
+  noise::BPersistentClick(noise, session.settings, session.tolerance, session.files, host);
+  if (arguments.toList) {
+    noise::ProfileToExclusion(noise, session.settings, session.list, host);
+    core::writeLinesFile(*arguments.toList, lists::formatPeakList(session.list.PeakList));
+  }
+  return 0;
+}
+
+int runRepair(const Arguments& arguments, TerminalHost& host) {
+  // Each file passes the dialog's check on its own, so that its --output stays with it.
+  FilterSettings settings;
+  std::vector<std::string> files;
+  std::deque<std::string> answers;
+  for (size_t i = 0; i < arguments.files.size(); ++i) {
+    for (std::string& file : filter::selectFiles({arguments.files[i]}, settings, host)) {
+      files.push_back(std::move(file));
+      answers.push_back(arguments.outputs[i]);
+    }
+  }
+  host.setSaveAnswers(std::move(answers));
+  FilterState state;
+  mgf::BFileRepairClick(state, files, host);
+  return 0;
+}
+
+int runMerge(const Arguments& arguments, TerminalHost& host) {
+  const Session session = startSession(arguments, host, false);
+  return mgf::Button8Click(session.files, host) ? 0 : 1;
+}
+
+int runJob(const Arguments& arguments, TerminalHost& host) {
+  if (arguments.command == "profile") return runProfile(arguments, host);
+  if (arguments.command == "repair") return runRepair(arguments, host);
+  if (arguments.command == "merge") return runMerge(arguments, host);
+  return runFilter(arguments, host);
 }
 
 }  // namespace
@@ -48,7 +109,7 @@ int runCommand(const std::vector<std::string>& words) {
   try {
     TerminalHost host(!arguments.quiet && ::isatty(STDERR_FILENO), arguments.logFile);
     try {
-      return runFilter(arguments, host);
+      return runJob(arguments, host);
     } catch (const Error& e) {
       host.log(std::string("Error: ") + e.what());
       return 1;

@@ -67,7 +67,7 @@ void appendNonFinite(std::string& out, double value) {
 double parseLongNumber(const char* first, const char* last) {
   double value = 0;
   fast_float::from_chars(first, last, value);
-  return std::isfinite(value) ? value : DBL_MAX;
+  return value;
 }
 
 int32_t lenientInt(std::string_view text) {
@@ -105,6 +105,7 @@ double lenientFloat(std::string_view text) {
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   double value;
   parseUnsignedNumber(p, end, value);
+  if (!std::isfinite(value)) value = DBL_MAX;  // lenient: saturate
   return negative ? -value : value;
 }
 
@@ -127,28 +128,13 @@ int32_t strictInt(std::string_view text) {
 
 double strictDouble(std::string_view text) {
   const std::string_view t = trimBlanks(text);
-  size_t i = 0;
-  const size_t n = t.size();
-  bool negative = false;
-  if (i < n && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  const size_t start = i;
-  size_t mantissaDigits = 0;
-  while (i < n && isDigit(t[i])) ++i, ++mantissaDigits;
-  if (i < n && t[i] == '.') {
-    ++i;
-    while (i < n && isDigit(t[i])) ++i, ++mantissaDigits;
-  }
-  if (mantissaDigits == 0) throwFloatError(text);
-  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-    if (i == n || !isDigit(t[i])) throwFloatError(text);
-    while (i < n && isDigit(t[i])) ++i;
-  }
-  if (i != n) throwFloatError(text);
-  double value = 0;
-  fast_float::from_chars(t.data() + start, t.data() + n, value);
-  if (!std::isfinite(value)) throwFloatError(text);
+  const char* p = t.data();
+  const char* const end = p + t.size();
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  double value;
+  const char* const numberEnd = parseUnsignedNumber(p, end, value);
+  if (numberEnd == p || numberEnd != end || !std::isfinite(value)) throwFloatError(text);
   return negative ? -value : value;
 }
 
@@ -251,6 +237,12 @@ std::string patternText(double value, int decimals) {
   std::string text;
   appendPattern(text, value, decimals);
   return text;
+}
+
+std::string shortestText(float value) {
+  char buffer[48];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
 }
 
 std::string generalText(double value) {

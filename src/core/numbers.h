@@ -41,8 +41,8 @@ inline float toSingle(double value) {
 }
 
 // Reads digits, '.', digits and an exponent with digits from p on (no sign, no blanks)
-// into value, correctly rounded; returns where the number ends (p when it has no digits,
-// value 0). Saturates on overflow.
+// into value, correctly rounded (infinity when it overflows); returns where the number
+// ends (p when it has no digits, value 0).
 inline const char* parseUnsignedNumber(const char* p, const char* end, double& value);
 
 // The same for any number of digits, by fast_float.
@@ -66,6 +66,9 @@ char* writePattern(char* out, float value, int decimals);
 template <int Decimals>
 inline char* writePattern(char* out, float value);  // the same with the places known
 std::string patternText(double value, int decimals);
+
+// The shortest decimal text that reads back to the same single ("445.12").
+std::string shortestText(float value);
 
 // Up to 15 significant digits, no trailing zeros, fixed notation up to 15 integer
 // digits, beyond that the exponent form "1E+15".

@@ -19,6 +19,11 @@ std::string CommaToPoint(std::string_view text);  // every ',' becomes '.'
 // Blanks and tabs at both ends removed.
 std::string_view trimBlanksAndTabs(std::string_view text);
 
+// A scan marker line ("BEGIN IONS", "END IONS"), blanks and tabs at its ends allowed.
+inline bool isMarkerLine(std::string_view line, std::string_view marker) {
+  return line.size() >= marker.size() && trimBlanksAndTabs(line) == marker;
+}
+
 // The lines of a text: each ends at CR LF, LF or CR; a final line without an end
 // counts, an empty text has no lines.
 class Lines {

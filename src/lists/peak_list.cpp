@@ -46,7 +46,7 @@ void parsePeakList(std::vector<Tpeaklist>& list, std::string_view text, const st
 
 void clearGrid(PeakListState& state) { state.Grid.assign(1, GridRow{}); }
 
-void fillGrid(PeakListState& state, bool ticksFromSelected) {
+void fillGrid(PeakListState& state, bool ticksFromSelected, int emptyRows) {
   state.Grid.clear();
   state.Grid.reserve(state.PeakList.size() + 2);
   for (size_t i = 0; i < state.PeakList.size(); ++i) {
@@ -62,7 +62,27 @@ void fillGrid(PeakListState& state, bool ticksFromSelected) {
     row.rejector = entry.RemovePeak;
     state.Grid.push_back(std::move(row));
   }
-  state.Grid.resize(state.Grid.size() + 2);
+  state.Grid.resize(state.Grid.size() + static_cast<size_t>(emptyRows));
+}
+
+std::vector<std::string> formatPeakList(const std::vector<Tpeaklist>& list) {
+  std::vector<std::string> lines;
+  const Tpeaklist* previous = nullptr;
+  for (const Tpeaklist& entry : list) {
+    const bool sameBlock = previous != nullptr && previous->Group == entry.Group &&
+                           previous->KeepPeak == entry.KeepPeak &&
+                           previous->RemovePeak == entry.RemovePeak;
+    if (!sameBlock) {
+      if (previous != nullptr) lines.emplace_back("</GROUP>");
+      if (!entry.Group.empty() || previous != nullptr) lines.push_back("<GROUP>" + entry.Group);
+      if (entry.KeepPeak) lines.emplace_back("<INCLUDE>");
+      if (entry.RemovePeak) lines.emplace_back("<EXCLUDE>");
+    }
+    lines.push_back(core::shortestText(entry.Peak) + "\t" + entry.Annotation);
+    previous = &entry;
+  }
+  if (previous != nullptr) lines.emplace_back("</GROUP>");
+  return lines;
 }
 
 void ReadInExclusionlist(PeakListState& state, const std::string& name, Host& host) {
@@ -76,7 +96,7 @@ void ReadInExclusionlist(PeakListState& state, const std::string& name, Host& ho
   host.log("Now: Reading file " +
            (absolute ? name : std::filesystem::current_path().string() + "/" + name));
   parsePeakList(state.PeakList, core::readTextFile(name), name);
-  fillGrid(state, false);
+  fillGrid(state, false, 2);
 }
 
 void Button4Click(PeakListState& state) {

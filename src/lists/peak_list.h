@@ -52,9 +52,12 @@ void ReadInExclusionlist(PeakListState& state, const std::string& name, Host& ho
 // Builds PeakList entries from the list file's text, appending them.
 void parsePeakList(std::vector<Tpeaklist>& list, std::string_view text, const std::string& path);
 
-// One row per entry ("Selected" ticked from the entry when ticksFromSelected), then two
-// empty rows.
-void fillGrid(PeakListState& state, bool ticksFromSelected);
+// One row per entry ("Selected" ticked from the entry when ticksFromSelected), then
+// emptyRows empty rows (two after reading the file, none after a noise profile).
+void fillGrid(PeakListState& state, bool ticksFromSelected, int emptyRows);
+
+// The entries as list file lines that read back to the same entries (ticks aside).
+std::vector<std::string> formatPeakList(const std::vector<Tpeaklist>& list);
 
 // The grid cut to its header and one empty row; the list stays.
 void clearGrid(PeakListState& state);

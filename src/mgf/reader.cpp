@@ -33,12 +33,6 @@ bool contains(std::string_view line, std::string_view what) {
   return line.find(what) != std::string_view::npos;
 }
 
-// A scan marker, blanks and tabs at its ends allowed.
-bool isMarker(std::string_view line, std::string_view marker) {
-  if (line.size() < marker.size()) return false;
-  return core::trimBlanksAndTabs(line) == marker;
-}
-
 // Field separators of a peak line: blanks and tabs. A field of nothing but control
 // characters does not count.
 bool isSeparator(char c) { return c == ' ' || c == '\t'; }
@@ -128,7 +122,7 @@ Counts countLinesAndMarkers(std::string_view text) {
     while (first > 0 && text[first - 1] != '\n' && text[first - 1] != '\r') --first;
     size_t last = found + kMarker.size();
     while (last < text.size() && text[last] != '\n' && text[last] != '\r') ++last;
-    if (isMarker(text.substr(first, last - first), kMarker)) ++counts.markers;
+    if (core::isMarkerLine(text.substr(first, last - first), kMarker)) ++counts.markers;
   }
   return counts;
 }
@@ -269,7 +263,7 @@ class Reader {
 
   // Returns whether the line is a scan marker.
   bool applyKeyRules(std::string_view line) {
-    const bool begin = isMarker(line, "BEGIN IONS");
+    const bool begin = core::isMarkerLine(line, "BEGIN IONS");
     if (begin) {
       if (static_cast<size_t>(current_ + 1) >= state_.ScanTable.size()) {
         throw Error("Scan marker beyond the counted scans");
@@ -308,7 +302,7 @@ class Reader {
     }
     if (contains(line, "POLARITY=+") || contains(line, "POLARITY=\"+\"")) scan.polarity = "+";
     if (contains(line, "POLARITY=-") || contains(line, "POLARITY=\"-\"")) scan.polarity = "-";
-    const bool end = isMarker(line, "END IONS");
+    const bool end = core::isMarkerLine(line, "END IONS");
     if (end) {
       inScan_ = false;
       computePrecursorMass(scan);

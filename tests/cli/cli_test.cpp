@@ -135,5 +135,45 @@ TEST(CommandLine, JobErrorsExitWith1AndNameTheFile) {
             "Error: " + dir.file("bad.mgf") + ":2: List index out of bounds (1)");
 }
 
+TEST(CommandLine, ANoiseProfileTurnedIntoAListRemovesThosePeaks) {
+  TempDir dir;
+  // 240 and 250 stand in every scan; the others in one scan each.
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    text += "BEGIN IONS\nTITLE=t\nPEPMASS=500.5 20000\nCHARGE=2+\n";
+    for (int mz = 100; mz < 220; mz += 10) text += std::to_string(mz + i) + ".5 15000\n";
+    text += "240 15000\n250 15000\nEND IONS\n";
+  }
+  dir.write("a.mgf", text);
+  const Outcome profile =
+      run(dir, {"profile", "--set", "EPersistentCutoff=2", "--to-list", "noise.txt", "a.mgf"});
+  EXPECT_EQ(profile.status, 0);
+  EXPECT_EQ(test::readFile(dir.file("noise.txt")),
+            "<GROUP>NOISE\r\n<EXCLUDE>\r\n240\tNOISE\r\n250\tNOISE\r\n</GROUP>\r\n");
+  const Outcome filter =
+      run(dir, {"filter", "--list", "noise.txt", "--tick", "all", "--set", "RbSExclusionAny=1",
+                "--set", "EScanExclusionCutoff=3", "a.mgf"});
+  EXPECT_EQ(filter.status, 0);
+  const std::string output = test::readFile(dir.file("Dynamic_a.mgf.MGF"));
+  EXPECT_EQ(output.find("240 15000"), std::string::npos);
+  EXPECT_EQ(output.find("250 15000"), std::string::npos);
+  EXPECT_NE(output.find("100.5 15000"), std::string::npos);
+}
+
+TEST(CommandLine, RepairAndMergeTakeTheirFilesInOrder) {
+  TempDir dir;
+  dir.write("a.mgf", "BEGIN IONS\n0.0 0.0\n100 200\nEND IONS\n");
+  dir.write("b.mgf", "x\n");
+  EXPECT_EQ(run(dir, {"repair", "a.mgf", "b.mgf", "--output", "fixed", "--output", ""}).status, 0);
+  EXPECT_EQ(test::readFile(dir.file("fixed.MGF")), "BEGIN IONS\r\n100 200\r\nEND IONS\r\n");
+  EXPECT_EQ(run(dir, {"repair", "a.mgf", "--output", "x", "--output", "y"}).status, 2);
+  EXPECT_EQ(run(dir, {"merge", "a.mgf", "b.mgf"}).status, 0);
+  EXPECT_EQ(test::readFile(dir.file("Merged.txt")),
+            "BEGIN IONS\r\n0.0 0.0\r\n100 200\r\nEND IONS\r\nx\r\n");
+  std::filesystem::remove(dir.file("Merged.txt"));
+  std::filesystem::create_directory(dir.file("Merged.txt"));
+  EXPECT_EQ(run(dir, {"merge", "a.mgf"}).status, 1);
+}
+
 }  // namespace
 }  // namespace orbenal::cli

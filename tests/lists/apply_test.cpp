@@ -18,7 +18,7 @@ using S = std::vector<uint32_t>;
 PeakListState tickedList(const std::vector<Tpeaklist>& entries) {
   PeakListState list;
   list.PeakList = entries;
-  fillGrid(list, false);
+  fillGrid(list, false, 2);
   Button4Click(list);
   return list;
 }
@@ -175,7 +175,7 @@ TEST(InExcludePeaks, MatchesWithinATenthAndRejectsByCounts) {
 TEST(InExcludePeaks, OnlyTickedEntriesCountAndTheGridDecides) {
   PeakListState list;
   list.PeakList = {rejector(500), rejector(600)};
-  fillGrid(list, false);
+  fillGrid(list, false, 2);
   std::swap(list.Grid[0], list.Grid[1]);  // rows reordered: "#" links them
   list.Grid[0].selected = true;           // the row of entry 1
   list.PeakList[0].Selected = true;       // refreshed from the ticks: no effect
@@ -187,7 +187,7 @@ TEST(InExcludePeaks, OnlyTickedEntriesCountAndTheGridDecides) {
 TEST(ActivateInclusionExclusion, SelectsTheEntriesInTheCellSelection) {
   PeakListState list;
   list.PeakList = {rejector(1), rejector(2), rejector(3)};
-  fillGrid(list, false);
+  fillGrid(list, false, 2);
   list.selectionTop = 2;
   list.selectionBottom = 3;
   ActivateInclusionExclusion(list);
@@ -232,7 +232,7 @@ TEST(InExcludePeaks, GivesTheResultOfTheLiteralDoubleLoop) {
     }
     PeakListState list;
     list.PeakList = entries;
-    fillGrid(list, true);
+    fillGrid(list, true, 2);
     FilterState fast;
     for (int s = 0; s < 5; ++s) {
       std::vector<float> mzs(random() % 20);

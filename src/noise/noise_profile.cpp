@@ -1,0 +1,205 @@
+#include "noise/noise_profile.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/error.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "noise/bin_index.h"
+
+namespace orbenal::noise {
+namespace {
+
+// The first piece of the line between separators that holds more than blanks and
+// control characters, or an empty view.
+std::string_view firstField(std::string_view line, char separator) {
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find(separator, start);
+    if (end == std::string_view::npos) end = line.size();
+    const std::string_view piece = line.substr(start, end - start);
+    for (char c : piece) {
+      if (static_cast<unsigned char>(c) > ' ') return piece;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+struct LineCounts {
+  int64_t begin = 0;
+  int64_t msmsLevel = 0;
+  int64_t msLevel = 0;
+};
+
+LineCounts countScanLines(std::string_view text) {
+  LineCounts counts;
+  for (const auto& [number, line] : core::Lines(text)) {
+    if (core::isMarkerLine(line, "BEGIN IONS")) ++counts.begin;
+    if (line == "MS LEVEL=2") ++counts.msmsLevel;
+    if (line == "MS LEVEL=1") ++counts.msLevel;
+  }
+  return counts;
+}
+
+// Adds the peaks of one file's MS/MS scans to the bins.
+void binFile(TUberscan& bins, BinIndex& index, const std::string& path, std::string_view text,
+             int64_t scans, Host& host) {
+  const int maximum = static_cast<int>(std::min<int64_t>(scans, INT32_MAX));
+  int64_t position = 0;
+  bool inScan = false;
+  for (const auto& [number, line] : core::Lines(text)) {
+    if (core::isMarkerLine(line, "BEGIN IONS")) {
+      host.progress(static_cast<int>(std::min<int64_t>(++position, INT32_MAX)), maximum);
+      inScan = true;
+      continue;
+    }
+    if (line == "MS LEVEL=1") {
+      inScan = false;
+      continue;
+    }
+    if (!inScan || core::isMarkerLine(line, "END IONS")) continue;
+    bool tab = false;
+    bool blank = false;
+    bool keyOrComment = false;
+    for (char c : line) {
+      tab |= c == '\t';
+      blank |= c == ' ';
+      keyOrComment |= c == '=' || c == '#' || c == ':';
+    }
+    if (keyOrComment || (!tab && !blank)) continue;
+    const std::string_view field = firstField(line, tab ? '\t' : ' ');
+    if (field.empty()) continue;
+    float mz;
+    try {
+      mz = core::strictSingle(field);
+    } catch (const Error& e) {
+      throw Error(e.message(), SourcePlace{path, number});
+    }
+    const int64_t bin = index.find(mz, bins.Peak);
+    if (bin >= 0) {
+      ++bins.observations[static_cast<size_t>(bin)];
+    } else {
+      index.add(mz, static_cast<uint32_t>(bins.Peak.size()));
+      bins.Peak.push_back(mz);
+      bins.observations.push_back(1);
+    }
+  }
+}
+
+}  // namespace
+
+void BPersistentClick(NoiseState& noise, const FilterSettings& settings, float tolerance,
+                      const std::vector<std::string>& files, Host& host) {
+  if (files.empty()) return host.messageBox("Hint: You have not selected any MGF files.");
+  FindPersistentPeaks(noise, settings, tolerance, files, host);
+}
+
+void FindPersistentPeaks(NoiseState& noise, const FilterSettings& settings, float tolerance,
+                         const std::vector<std::string>& files, Host& host) {
+  CreateUberscan(noise, tolerance, files, host);
+  host.log("Uberscan created");
+  CalculateUberPercentage(noise, host);
+  host.log("Uberpercentage calculated");
+  SortUberscan(noise, settings, host);
+  host.log("Uberscan sorted");
+  ExtendUberscan(noise);
+  host.log("Uberscan Extended");
+  ListTopUberPeaks(noise, host);
+  host.log("Top uber peaks listed");
+  host.log("Noise profile created");
+}
+
+void CreateUberscan(NoiseState& noise, float tolerance, const std::vector<std::string>& files,
+                    Host& host) {
+  noise.Uberscan = TUberscan{};
+  noise.ProfileScanTotal = 0;
+  BinIndex index(tolerance);
+  for (const std::string& path : files) {
+    host.log(path);
+    const core::TextFile file(path);
+    const LineCounts counts = countScanLines(file.text());
+    const int64_t scans = counts.msmsLevel > 1 ? counts.msmsLevel : counts.begin;
+    host.log("Counted: " + std::to_string(counts.begin) + " scans in this file");
+    host.log("Out of which, " + std::to_string(counts.msLevel) + " are MS level scans.");
+    noise.ProfileScanTotal += scans;
+    host.progress(0, static_cast<int>(std::min<int64_t>(counts.begin, INT32_MAX)));
+    binFile(noise.Uberscan, index, path, file.text(), counts.begin, host);
+    host.log("file done");
+  }
+  host.progress(0, 0);
+  host.log("Uberscan created with " + std::to_string(noise.Uberscan.Peak.size()) + " peaks");
+  host.log("From a total of " + std::to_string(noise.ProfileScanTotal) + " scans");
+}
+
+void CalculateUberPercentage(NoiseState& noise, Host& host) {
+  TUberscan& bins = noise.Uberscan;
+  bins.Percentage.clear();
+  for (int64_t observations : bins.observations) {
+    const double share =
+        static_cast<double>(observations) / static_cast<double>(noise.ProfileScanTotal);
+    bins.Percentage.push_back(static_cast<int64_t>(core::nearestInt(share * 100)));
+  }
+  host.log("Uberscan percentages calculated");
+}
+
+void SortUberscan(NoiseState& noise, const FilterSettings& settings, Host& host) {
+  const int32_t cutoff = core::lenientInt(settings.EPersistentCutoff);
+  TUberscan& bins = noise.Uberscan;
+  if (cutoff < -1) {
+    noise.Uberscan = TUberscan{};
+    throw Error("Range check error");
+  }
+  std::vector<size_t> order(bins.Peak.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&bins](size_t a, size_t b) {
+    return bins.observations[a] > bins.observations[b];
+  });
+  order.resize(std::min<size_t>(order.size(), static_cast<size_t>(cutoff + 1)));
+  TUberscan sorted;
+  for (size_t i : order) {
+    sorted.Peak.push_back(bins.Peak[i]);
+    sorted.observations.push_back(bins.observations[i]);
+    sorted.Percentage.push_back(i < bins.Percentage.size() ? bins.Percentage[i] : 0);
+  }
+  bins = std::move(sorted);
+  host.log("Uberscan sorted");
+}
+
+void ExtendUberscan(NoiseState& noise) {
+  TUberscan& bins = noise.Uberscan;
+  bins.Annotation.assign(bins.Peak.size(), std::string());
+  bins.flagignore.assign(bins.Peak.size(), false);
+}
+
+void ListTopUberPeaks(NoiseState& noise, Host& host) {
+  const TUberscan& bins = noise.Uberscan;
+  noise.Chart.clear();
+  for (size_t i = 0; i < bins.Peak.size(); ++i) {
+    host.log(std::to_string(i) + "\t" + core::patternText(bins.Peak[i], 4) + "\tobs: \t" +
+             std::to_string(bins.observations[i]) + "\t" + std::to_string(bins.Percentage[i]) +
+             " %  \t" + bins.Annotation[i]);
+    noise.Chart.push_back({bins.Peak[i], bins.Percentage[i], bins.Annotation[i]});
+  }
+  std::stable_sort(noise.Chart.begin(), noise.Chart.end(),
+                   [](const ChartBar& a, const ChartBar& b) { return a.mz < b.mz; });
+  host.log("Noise-profiling complete");
+}
+
+void ProfileToExclusion(const NoiseState& noise, const FilterSettings& settings,
+                        lists::PeakListState& list, Host& host) {
+  const int32_t minimum = core::lenientInt(settings.EPersistentPercentage);
+  const TUberscan& bins = noise.Uberscan;
+  // A profile that failed half-way has bins without percentages: nothing to move.
+  const size_t complete =
+      std::min({bins.Peak.size(), bins.Percentage.size(), bins.Annotation.size()});
+  for (size_t i = 0; i + 1 < complete; ++i) {
+    if (!bins.Annotation[i].empty() || bins.Percentage[i] < minimum) continue;
+    list.PeakList.push_back({true, bins.Peak[i], "NOISE", false, true, "NOISE"});
+  }
+  lists::fillGrid(list, true, 0);
+  host.log("Peaks moved to exclusion list");
+}
+
+}  // namespace orbenal::noise
