@@ -43,3 +43,7 @@ measure() {
 
 measure "reformat (RbAllPeaks=1)" --set RbAllPeaks=1
 measure "default options" 
+
+cmake --build --preset release --target orbenal_profile_bench >/dev/null
+echo "noise profile against one read by the filter's reader (tolerance 0.05):"
+build/release/bench/orbenal_profile_bench "$input"

@@ -21,7 +21,15 @@ std::string_view trimBlanksAndTabs(std::string_view text);
 
 // A scan marker line ("BEGIN IONS", "END IONS"), blanks and tabs at its ends allowed.
 inline bool isMarkerLine(std::string_view line, std::string_view marker) {
-  return line.size() >= marker.size() && trimBlanksAndTabs(line) == marker;
+  size_t first = 0;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+  if (line.size() - first < marker.size() || line.compare(first, marker.size(), marker) != 0) {
+    return false;
+  }
+  for (size_t i = first + marker.size(); i < line.size(); ++i) {
+    if (line[i] != ' ' && line[i] != '\t') return false;
+  }
+  return true;
 }
 
 // The lines of a text: each ends at CR LF, LF or CR; a final line without an end

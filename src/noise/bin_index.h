@@ -1,15 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace orbenal::noise {
 
 // Finds, for an m/z, the first-opened bin whose m/z lies within the tolerance (the
 // absolute difference, rounded to single precision, at most the tolerance), without
-// looking at every bin: bins sit in buckets one tolerance wide, so only the buckets
-// beside the m/z's own can hold a match.
+// looking at every bin: bins sit in buckets two tolerances wide, so a match can only
+// be in the m/z's own bucket or the neighbour on its nearer side.
 class BinIndex {
  public:
   explicit BinIndex(float tolerance);
@@ -17,14 +17,38 @@ class BinIndex {
   // The index of the first-opened bin within the tolerance of mz, or -1.
   int64_t find(float mz, const std::vector<float>& bins) const;
 
-  // Records that bin `index` (opened last) has the m/z mz.
+  // Records that the next bin, opened at mz, has index `index`.
   void add(float mz, uint32_t index);
 
+  // Starts loading the buckets find(mz) will look at, to overlap the memory's latency
+  // with other work.
+  void prefetch(float mz) const;
+
  private:
-  double bucketOf(float mz) const;
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // A bucket number, or, where the tolerance is below the spacing of singles, a key
+  // of the value itself (only equal values can match there).
+  int64_t keyOf(float mz, int64_t* neighbour) const;
+  void setHead(int64_t key, uint32_t bin, float peak);
+  size_t homeSlot(int64_t key) const;
+  size_t slotOf(int64_t key) const;
+  void grow();
+
+  // One bucket: its key and the last bin opened in it, whose m/z is kept here so that
+  // the usual bucket of one bin needs no other memory; kMore marks a longer chain.
+  static constexpr uint32_t kMore = uint32_t{1} << 31;
+  struct Slot {
+    int64_t key = 0;
+    uint32_t head = kNone;  // kNone: a free slot
+    float headPeak = 0;
+  };
 
   float tolerance_;
-  std::unordered_map<double, std::vector<uint32_t>> buckets_;
+  double width_;
+  std::vector<Slot> slots_;     // open addressing, linear probing
+  std::vector<uint32_t> next_;  // per bin: the bin opened before it in its bucket
+  size_t used_ = 0;
 };
 
 }  // namespace orbenal::noise

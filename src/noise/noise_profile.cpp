@@ -33,23 +33,87 @@ struct LineCounts {
   int64_t msLevel = 0;
 };
 
-LineCounts countScanLines(std::string_view text) {
-  LineCounts counts;
-  for (const auto& [number, line] : core::Lines(text)) {
-    if (core::isMarkerLine(line, "BEGIN IONS")) ++counts.begin;
-    if (line == "MS LEVEL=2") ++counts.msmsLevel;
-    if (line == "MS LEVEL=1") ++counts.msLevel;
-  }
-  return counts;
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// The whole line around position `at`.
+std::string_view lineAround(std::string_view text, size_t at) {
+  size_t first = at;
+  while (first > 0 && !isLineEnd(text[first - 1])) --first;
+  size_t last = at;
+  while (last < text.size() && !isLineEnd(text[last])) ++last;
+  return text.substr(first, last - first);
 }
 
-// Adds the peaks of one file's MS/MS scans to the bins.
+// The lines that are `line` (a marker: apart from blanks and tabs), found by searching
+// the text for it rather than looking at every line.
+int64_t countLines(std::string_view text, std::string_view line, bool marker) {
+  int64_t count = 0;
+  for (size_t found = text.find(line); found != std::string_view::npos;
+       found = text.find(line, found + line.size())) {
+    const std::string_view whole = lineAround(text, found);
+    count += marker ? core::isMarkerLine(whole, line) : whole == line;
+  }
+  return count;
+}
+
+LineCounts countScanLines(std::string_view text) {
+  return {countLines(text, "BEGIN IONS", true), countLines(text, "MS LEVEL=2", false),
+          countLines(text, "MS LEVEL=1", false)};
+}
+
+// Adds the peaks of one file's MS/MS scans to the bins. Each peak is binned when the
+// next one has been read, so that its buckets are being fetched meanwhile.
+class FileBinner {
+ public:
+  FileBinner(TUberscan& bins, BinIndex& index) : bins_(bins), index_(index) {}
+
+  void add(float mz) {
+    index_.prefetch(mz);
+    flush();
+    pending_ = mz;
+    hasPending_ = true;
+  }
+
+  void flush() {
+    if (!hasPending_) return;
+    hasPending_ = false;
+    const int64_t bin = index_.find(pending_, bins_.Peak);
+    if (bin >= 0) {
+      ++bins_.observations[static_cast<size_t>(bin)];
+      return;
+    }
+    index_.add(pending_, static_cast<uint32_t>(bins_.Peak.size()));
+    bins_.Peak.push_back(pending_);
+    bins_.observations.push_back(1);
+  }
+
+ private:
+  TUberscan& bins_;
+  BinIndex& index_;
+  float pending_ = 0;
+  bool hasPending_ = false;
+};
+
 void binFile(TUberscan& bins, BinIndex& index, const std::string& path, std::string_view text,
              int64_t scans, Host& host) {
   const int maximum = static_cast<int>(std::min<int64_t>(scans, INT32_MAX));
+  FileBinner binner(bins, index);
   int64_t position = 0;
   bool inScan = false;
-  for (const auto& [number, line] : core::Lines(text)) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (int64_t number = 1; p < end; ++number) {
+    const char* const start = p;
+    bool tab = false;
+    bool blank = false;
+    bool keyOrComment = false;
+    for (; p < end && !isLineEnd(*p); ++p) {
+      tab |= *p == '\t';
+      blank |= *p == ' ';
+      keyOrComment |= *p == '=' || *p == '#' || *p == ':';
+    }
+    const std::string_view line(start, static_cast<size_t>(p - start));
+    if (p < end) p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
     if (core::isMarkerLine(line, "BEGIN IONS")) {
       host.progress(static_cast<int>(std::min<int64_t>(++position, INT32_MAX)), maximum);
       inScan = true;
@@ -59,33 +123,19 @@ void binFile(TUberscan& bins, BinIndex& index, const std::string& path, std::str
       inScan = false;
       continue;
     }
-    if (!inScan || core::isMarkerLine(line, "END IONS")) continue;
-    bool tab = false;
-    bool blank = false;
-    bool keyOrComment = false;
-    for (char c : line) {
-      tab |= c == '\t';
-      blank |= c == ' ';
-      keyOrComment |= c == '=' || c == '#' || c == ':';
+    if (!inScan || keyOrComment || (!tab && !blank) || core::isMarkerLine(line, "END IONS")) {
+      continue;
     }
-    if (keyOrComment || (!tab && !blank)) continue;
     const std::string_view field = firstField(line, tab ? '\t' : ' ');
     if (field.empty()) continue;
-    float mz;
     try {
-      mz = core::strictSingle(field);
+      binner.add(core::strictSingle(field));
     } catch (const Error& e) {
+      binner.flush();
       throw Error(e.message(), SourcePlace{path, number});
     }
-    const int64_t bin = index.find(mz, bins.Peak);
-    if (bin >= 0) {
-      ++bins.observations[static_cast<size_t>(bin)];
-    } else {
-      index.add(mz, static_cast<uint32_t>(bins.Peak.size()));
-      bins.Peak.push_back(mz);
-      bins.observations.push_back(1);
-    }
   }
+  binner.flush();
 }
 
 }  // namespace
