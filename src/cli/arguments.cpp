@@ -7,7 +7,7 @@
 namespace orbenal::cli {
 namespace {
 
-const char* const kCommands[] = {"filter", "profile", "repair", "merge"};
+const char* const kCommands[] = {"filter", "profile", "repair", "merge", "convert"};
 
 std::string knownOptionNames() {
   std::string names;
@@ -49,6 +49,7 @@ std::string usageText() {
          "       orbenal profile [OPTIONS] [--to-list FILE] FILE...   noise profile\n"
          "       orbenal repair  FILE... --output NAME...   one NAME per FILE; \"\" skips it\n"
          "       orbenal merge   FILE...   all files into Merged.txt beside the last\n"
+         "       orbenal convert [--set CbAutoCorrect=0|1] FILE...   mzXML into FILE.MGX\n"
          "options:\n"
          "  --set NAME=VALUE   set one option by its control name (repeatable)\n"
          "  --settings FILE    NAME=VALUE lines, # comments\n"

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/arguments.h"
 #include "cli/terminal_host.h"
+#include "convert/conversion_run.h"
 #include "core/error.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
@@ -89,7 +91,29 @@ int runMerge(const Arguments& arguments, TerminalHost& host) {
   return mgf::Button8Click(session.files, host) ? 0 : 1;
 }
 
+int runConvert(const Arguments& arguments, TerminalHost& host) {
+  convert::ConverterSettings settings;
+  for (const SettingAction& action : arguments.settingActions) {
+    const size_t equals = action.value.find('=');
+    if (action.kind != SettingAction::Kind::Set || equals == std::string::npos) {
+      throw UsageError("convert takes only --set CbAutoCorrect=0|1");
+    }
+    if (auto refused = convert::setConverterOption(settings, action.value.substr(0, equals),
+                                                   action.value.substr(equals + 1))) {
+      throw UsageError(*refused);
+    }
+  }
+  std::vector<std::string> files;
+  for (const std::string& name : arguments.files) {
+    files.push_back(std::filesystem::absolute(name).lexically_normal().string());
+  }
+  convert::ConverterState state;
+  convert::Button2Click(state, settings, files, host);
+  return 0;
+}
+
 int runJob(const Arguments& arguments, TerminalHost& host) {
+  if (arguments.command == "convert") return runConvert(arguments, host);
   if (arguments.command == "profile") return runProfile(arguments, host);
   if (arguments.command == "repair") return runRepair(arguments, host);
   if (arguments.command == "merge") return runMerge(arguments, host);

@@ -1,0 +1,82 @@
+#include "convert/converted_writer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/numbers.h"
+#include "core/output_file.h"
+
+namespace orbenal::convert {
+namespace {
+
+// A value read from a 32-bit peak block is a single widened: the single's own
+// formatting gives the same text faster.
+template <int Decimals>
+char* writeValue(char* out, double value) {
+  const auto single = static_cast<float>(value);
+  if (std::isfinite(value) && static_cast<double>(single) == value) {
+    return core::writePattern<Decimals>(out, single);
+  }
+  const std::string text = core::patternText(value, Decimals);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+std::string f5(double value) { return core::patternText(value, 5); }
+
+void appendScan(std::string& out, const LTscan& scan) {
+  const std::string number = std::to_string(scan.Scanno);
+  const std::string level = std::to_string(scan.MSLevel);
+  const std::string charge = std::to_string(scan.PrecursorCharge);
+  out += "BEGIN IONS\r\nSCANS=" + number + "\r\nMS LEVEL=" + level + "\r\nPOLARITY=\"" +
+         scan.Polarity + "\"\r\nTITLE=Scan " + number + "; level: " + level +
+         "; Precursor: " + f5(scan.PrecursorMZ) + "; Charge: " + charge + scan.Polarity +
+         "\r\nRTINSECONDS=" + core::nearestIntText(scan.RETNtime) + "\r\n";
+  if (scan.MSLevel == 1) {
+    out += "PEPMASS=0 0\r\n";
+  } else {
+    out += "PEPMASS=" + f5(scan.PrecursorMZ) + " " + core::nearestIntText(scan.PrecursorIntensity) +
+           "\r\n";
+  }
+  out += "CHARGE=" + charge + "\r\nBASE PEAK=" + f5(scan.BasePeakMZ) +
+         "\r\nBASE INTENSITY=" + core::nearestIntText(scan.BasePeakIntensity) +
+         "\r\nTIC=" + std::to_string(scan.TotalIonCount) +
+         "\r\nPARENT SCAN=" + std::to_string(scan.ParentScan) + "\r\n";
+  // Each peak on its own values: above m/z 100, intensity 10 and 1 % of the highest.
+  for (size_t j = 1; j < scan.PeakMZ.size(); ++j) {
+    const double mz = scan.PeakMZ[j];
+    const double intensity = j < scan.PeakIntensity.size() ? scan.PeakIntensity[j] : 0;
+    const double relative = j < scan.RelPeakInt.size() ? scan.RelPeakInt[j] : 0;
+    if (!(mz > 100.0 && intensity > 10.0 && relative > 1.0)) continue;
+    char line[2 * core::kPatternBufferSize + 8];
+    char* end = writeValue<5>(line, mz);
+    *end++ = ' ';
+    end = writeValue<3>(end, intensity);
+    std::memcpy(end, " 0\r\n", 4);
+    out.append(line, static_cast<size_t>(end + 4 - line));
+  }
+  out += "END IONS\r\n\r\n";
+}
+
+}  // namespace
+
+void BatchSave(const ConverterState& state, const std::string& inputPath, Host& host) {
+  if (inputPath.empty()) return;
+  const std::string path = inputPath + ".MGX";
+  host.log("saving file as: " + path);
+  core::OutputFile file(path);
+  const int maximum = static_cast<int>(state.LScanTable.size()) - 1;
+  host.progress(0, maximum);
+  for (size_t s = 1; s < state.LScanTable.size(); ++s) {
+    const LTscan& scan = state.LScanTable[s];
+    if (scan.MSLevel <= 0) continue;
+    appendScan(file.buffer(), scan);
+    file.flushIfFull();
+    host.progress(static_cast<int>(s), maximum);
+    if (s % 100 == 0) host.processPendingMessages();
+  }
+  file.commit();
+  host.progress(0, maximum);
+}
+
+}  // namespace orbenal::convert
