@@ -1,0 +1,543 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "convert/base64.h"
+#include "convert/conversion_run.h"
+#include "convert/converted_writer.h"
+#include "convert/mzxml_reader.h"
+#include "convert/post_processing.h"
+#include "core/error.h"
+#include "filter/run.h"
+#include "support/test_support.h"
+
+namespace orbenal::convert {
+namespace {
+
+using test::RecordingHost;
+using test::TempDir;
+using Lines = std::vector<std::string>;
+
+std::string base64(const std::string& bytes) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 2]);
+    text += alphabet[group >> 18];
+    text += alphabet[(group >> 12) & 63];
+    text += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
+    text += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
+  }
+  return text;
+}
+
+// Values as big-endian (or little-endian) singles or doubles.
+template <typename T>
+std::string packed(const std::vector<double>& values, bool littleEndian = false) {
+  std::string bytes;
+  for (double value : values) {
+    const T narrowed = static_cast<T>(value);
+    char raw[sizeof(T)];
+    std::memcpy(raw, &narrowed, sizeof raw);
+    if (!littleEndian) std::reverse(raw, raw + sizeof raw);
+    bytes.append(raw, sizeof raw);
+  }
+  return bytes;
+}
+
+std::string zlibbed(const std::string& bytes) {
+  uLongf size = compressBound(bytes.size());
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size,
+           reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+  out.resize(size);
+  return out;
+}
+
+std::string mzxml(const std::string& scans) {
+  return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<mzXML>\n<msRun scanCount=\"1\">\n" +
+         scans + "</msRun>\n</mzXML>\n";
+}
+
+struct Read {
+  ConverterState state;
+  RecordingHost host;
+};
+
+void read(Read& r, const std::string& text) {
+  TempDir dir;
+  LoadMZXML(r.state, dir.write("in.mzXML", text), r.host);
+}
+
+std::string readError(const std::string& text, std::string* path = nullptr) {
+  TempDir dir;
+  Read r;
+  const std::string file = dir.write("in.mzXML", text);
+  if (path) *path = file;
+  try {
+    LoadMZXML(r.state, file, r.host);
+  } catch (const Error& e) {
+    return std::string(e.what()).substr(file.size());
+  }
+  return "no error";
+}
+
+TEST(Base64, DecodesTheStandardAlphabet) {
+  std::string bytes;
+  EXPECT_TRUE(decodeBase64("QsgAAER6AABDSAAA", bytes));
+  EXPECT_EQ(bytes, std::string("\x42\xC8\x00\x00\x44\x7A\x00\x00\x43\x48\x00\x00", 12));
+  EXPECT_TRUE(decodeBase64(" QU\nJD\r\n", bytes));
+  EXPECT_EQ(bytes, "ABC");
+  EXPECT_TRUE(decodeBase64("QUI=", bytes));
+  EXPECT_EQ(bytes, "AB");
+  EXPECT_TRUE(decodeBase64("QUJ", bytes));  // missing padding is forgiven
+  EXPECT_EQ(bytes, "AB");
+  EXPECT_TRUE(decodeBase64("", bytes));
+  EXPECT_EQ(bytes, "");
+  for (const char* bad : {"Q", "QU*D", "QUI=D", "Q===", "QU=I"}) {
+    EXPECT_FALSE(decodeBase64(bad, bytes)) << bad;
+  }
+}
+
+TEST(Duration, RetentionTimesBecomeSeconds) {
+  const std::pair<const char*, double> good[] = {
+      {"PT12.5S", 12.5}, {"PT1.5M", 90}, {"PT0.5H", 1800}, {"PT2M1S", 121},
+      {"P1DT1S", 86401}, {"PT0S", 0},    {"-PT3S", -3}};
+  for (const auto& [text, seconds] : good) {
+    double value;
+    ASSERT_TRUE(durationSeconds(text, value)) << text;
+    EXPECT_EQ(value, seconds) << text;
+  }
+  for (const char* bad : {"12.5", "PT", "PT5", "PT5X", "P5S", ""}) {
+    double value;
+    EXPECT_FALSE(durationSeconds(bad, value)) << bad;
+  }
+}
+
+TEST(LoadMZXML, ReadsAScanWrittenOneAttributePerLine) {
+  Read r;
+  read(
+      r,
+      mzxml(
+          "<scan num=\"1\"\n msLevel=\"2\"\n peaksCount=\"3\"\n polarity=\"+\"\n"
+          " retentionTime=\"PT12.5S\"\n basePeakMz=\"100,5\"\n totIonCurrent=\"2.5e5\">\n"
+          "<precursorMz precursorScanNum=\"7\" precursorIntensity=\"4000\" precursorCharge=\"2+\"\n"
+          " activationMethod=\"CID\">500</precursorMz>\n"
+          "<peaks precision=\"32\"\n byteOrder=\"network\"\n pairOrder=\"m/z-int\">" +
+          base64(packed<float>({100, 1000, 200, 2000, 300, 3000})) + "</peaks>\n</scan>\n"));
+  ASSERT_EQ(r.state.LScanTable.size(), 2u);
+  const LTscan& scan = r.state.LScanTable[1];
+  EXPECT_EQ(scan.Scanno, 1);
+  EXPECT_EQ(scan.MSLevel, 2);
+  EXPECT_EQ(scan.Peakscount, 3);
+  EXPECT_EQ(scan.Polarity, "+");
+  EXPECT_EQ(scan.RETNtime, 12.5);
+  EXPECT_EQ(scan.BasePeakMZ, 100.5);
+  EXPECT_EQ(scan.TotalIonCount, 250000);
+  EXPECT_EQ(scan.PrecursorMZ, 500);
+  EXPECT_EQ(scan.PrecursorIntensity, 4000);
+  EXPECT_EQ(scan.PrecursorCharge, 2);
+  EXPECT_EQ(scan.ParentScan, 7);
+  EXPECT_EQ(scan.FragType, "CID");
+  EXPECT_EQ(scan.PeakMZ, (std::vector<double>{0, 100, 200, 300}));
+  EXPECT_EQ(scan.PeakIntensity, (std::vector<double>{0, 1000, 2000, 3000}));
+  const Lines log = r.host.lines;
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[0], "Loading MZXML file");
+  EXPECT_EQ(log[2], "Lines: 18");
+  EXPECT_EQ(log[3], "Scans: 1");
+  EXPECT_EQ(log[4], "all done");
+}
+
+TEST(LoadMZXML, ReadsEveryLayout) {
+  const std::string three = base64(packed<float>({100, 1000, 200}));  // the 12-byte example
+  struct Case {
+    const char* name;
+    std::string scans;
+    size_t slots;
+    double precursor;
+    std::vector<double> mzs;
+    std::vector<double> intensities;
+  };
+  const Case cases[] = {
+      {"a dangling m/z keeps intensity 0",
+       "<scan num=\"1\" msLevel=\"1\"><peaks precision=\"32\" byteOrder=\"network\" "
+       "pairOrder=\"m/z-int\">" +
+           three + "</peaks></scan>",
+       2,
+       0,
+       {0, 100, 200},
+       {0, 1000, 0}},
+      {"precursor m/z on its own line, Base64 on the next line",
+       "<scan msLevel=\"2\" num=\"3\">\n<precursorMz precursorCharge=\"2\">\n  "
+       "445.5\n</precursorMz>\n"
+       "<peaks contentType=\"m/z-int\" precision=\"64\" byteOrder=\"network\">\n" +
+           base64(packed<double>({150.25, 10.5})) + "\n</peaks></scan>",
+       2,
+       445.5,
+       {0, 150.25},
+       {0, 10.5}},
+      {"little-endian, zlib",
+       "<scan num=\"1\" msLevel=\"2\"><peaks precision=\"32\" byteOrder=\"little\" "
+       "compressionType=\"zlib\">" +
+           base64(zlibbed(packed<float>({111, 222}, true))) + "</peaks></scan>",
+       2,
+       0,
+       {0, 111},
+       {0, 222}},
+      {"no precision: no peaks",
+       "<scan num=\"1\" msLevel=\"2\"><peaks>" + three + "</peaks></scan>",
+       2,
+       0,
+       {},
+       {}},
+      {"scanOrigin is no scan",
+       "<scan num=\"1\" msLevel=\"2\"><scanOrigin parentFileID=\"x\" num=\"9\"/></scan>",
+       2,
+       0,
+       {},
+       {}},
+      {"an empty peaks element",
+       "<scan num=\"1\" msLevel=\"2\"><peaks precision=\"64\" byteOrder=\"network\" "
+       "pairOrder=\"m/z-int\">"
+       "</peaks></scan>",
+       2,
+       0,
+       {0},
+       {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Read r;
+    read(r, mzxml(c.scans));
+    ASSERT_EQ(r.state.LScanTable.size(), c.slots);
+    const LTscan& scan = r.state.LScanTable[1];
+    EXPECT_EQ(scan.PrecursorMZ, c.precursor);
+    EXPECT_EQ(scan.PeakMZ, c.mzs);
+    EXPECT_EQ(scan.PeakIntensity, c.intensities);
+  }
+}
+
+TEST(LoadMZXML, NestedScansTakeTheEnclosingScanAsParent) {
+  Read r;
+  read(
+      r,
+      mzxml(
+          "<scan num=\"10\" msLevel=\"1\" msInstrumentID=\"LCQ\" basePeakMz=\"\">\n"
+          "  <scan num=\"11\" msLevel=\"2\"><precursorMz>500</precursorMz></scan>\n"
+          "  <scan num=\"12\" msLevel=\"2\"><precursorMz precursorScanNum=\"4\">501</precursorMz>\n"
+          "    <scan num=\"13\" msLevel=\"3\"/></scan>\n</scan>\n<scan num=\"14\" "
+          "msLevel=\"\"/>\n"));
+  ASSERT_EQ(r.state.LScanTable.size(), 6u);
+  const int32_t parents[] = {0, 10, 4, 12, 0};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(r.state.LScanTable[i + 1].ParentScan, parents[i]) << i;
+  EXPECT_EQ(r.state.LScanTable[5].MSLevel, 0);  // an empty value counts as absent
+  EXPECT_EQ(r.host.lines[3], "Scans: 5");
+}
+
+TEST(LoadMZXML, BrokenInputNamesFileLineAndScan) {
+  const std::string peaks = "<peaks precision=\"32\" byteOrder=\"network\" pairOrder=\"m/z-int\"";
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {mzxml("<scan num=\"1\" msLevel=\"2\">").substr(0, 80), ":4: XML error: unclosed token"},
+      {mzxml("<scan num=\"5\">\n" + peaks + ">AB*D</peaks></scan>"),
+       ":5: scan 5: peaks are not Base64"},
+      {mzxml("<scan num=\"5\">\n" + peaks + " compressionType=\"zlib\">QUJD</peaks></scan>"),
+       ":5: scan 5: bad zlib data in peaks"},
+      {mzxml("<scan num=\"5\">\n" + peaks + ">QUJD</peaks></scan>"),
+       ":5: scan 5: peaks of 3 bytes are not a whole number of 32-bit values"},
+      {mzxml("<scan num=\"5\" basePeakMz=\"12x\"/>"),
+       ":4: scan 5: '12x' is not a valid floating point value"},
+      {mzxml("<scan num=\"x\"/>"), ":4: scan 0: '' is not a valid integer value"},
+      {mzxml("<scan num=\"5\" retentionTime=\"PTxS\"/>"),
+       ":4: scan 5: 'PTxS' is not a valid floating point value"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readError(c.text), c.error) << c.text;
+  TempDir dir;
+  Read r;
+  EXPECT_THROW(LoadMZXML(r.state, dir.file("missing.mzXML"), r.host), Error);
+}
+
+TEST(PostProcessing, DropsWeakPeaksAndComputesRelativeIntensities) {
+  ConverterState state;
+  state.LScanTable.resize(3);
+  LTscan& scan = state.LScanTable[1];
+  scan.MSLevel = 2;
+  scan.PeakMZ = {0, 0, 50, 100, 0, 12, 10, 20};
+  scan.PeakIntensity = {0, 0, 5, 2000, 0, 11, 500, 10};
+  state.LScanTable[2].MSLevel = 1;
+  state.LScanTable[2].PeakMZ = {0, 100};
+  state.LScanTable[2].PeakIntensity = {0, 9.5};
+  RecordingHost host;
+  RemoveZeroValues(state, host);
+  EXPECT_EQ(scan.PeakMZ, (std::vector<double>{0, 100, 12}));
+  EXPECT_EQ(scan.PeakIntensity, (std::vector<double>{0, 2000, 11}));
+  EXPECT_TRUE(state.LScanTable[2].PeakMZ == std::vector<double>{0});  // 9.5 is not above 10
+
+  scan.PeakIntensity = {0, 20, 40, 200};
+  state.LScanTable[2].PeakIntensity = {0, 9.5};
+  ComputeRelPeakIntensity(state, host);
+  EXPECT_EQ(scan.RelPeakInt, (std::vector<double>{0, 10, 20, 100}));
+  EXPECT_TRUE(state.LScanTable[2].IgnoreScan);
+
+  ComputeRelPrecInt(state, host);  // no precursor intensity anywhere
+  EXPECT_EQ(host.lines, (Lines{"Now: Removing zero values", "Done: Removing zero values",
+                               "Now: Computing relative peak intensities",
+                               "Done: Computing relative peak intensities",
+                               "Now: Computing relative precursor intensities",
+                               "Error: something not right with the precursor intensities"}));
+}
+
+TEST(IsotopeCorrection, MovesThePrecursorOneIsotopeStepDown) {
+  struct Case {
+    const char* name;
+    std::vector<double> mzs;
+    std::vector<double> intensities;
+    int32_t charge;
+    double corrected;
+  };
+  const Case cases[] = {
+      {"the second peak is within 0.05 of the target",
+       {0, 499.40, 499.496, 500.0},
+       {0, 5000, 6000, 9000},
+       2,
+       499.496},
+      {"passed over when not above half the precursor",
+       {0, 499.40, 499.496, 500.0},
+       {0, 5000, 1500, 9000},
+       2,
+       500},
+      {"a peak above the precursor ends the search", {0, 500.2, 499.496}, {0, 5000, 6000}, 2, 500},
+      {"no charge: left as it is", {0, 499.496}, {0, 6000}, 0, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConverterState state;
+    state.LScanTable.resize(3);
+    LTscan& survey = state.LScanTable[1];
+    survey.Scanno = 1;
+    survey.MSLevel = 1;
+    survey.PeakMZ = c.mzs;
+    survey.PeakIntensity = c.intensities;
+    LTscan& scan = state.LScanTable[2];
+    scan.Scanno = 2;
+    scan.MSLevel = 2;
+    scan.ParentScan = 1;
+    scan.PrecursorMZ = 500;
+    scan.PrecursorCharge = c.charge;
+    scan.PrecursorIntensity = 4000;
+    RecordingHost host;
+    IsotopeCorrection(state, host);
+    EXPECT_EQ(scan.PrecursorMZ, c.corrected);
+    const bool moved = c.corrected != 500;
+    EXPECT_EQ(host.lines.back(),
+              std::string("Corrected ") + (moved ? "1" : "0") + " parent isotopes.");
+    if (moved) {
+      EXPECT_EQ(scan.PrecursorMass, 499.496 * 2 - 2 * 1.0078250169754028);
+      EXPECT_EQ(scan.Title, "(Parent mass corrected from 500) ");
+    }
+  }
+}
+
+TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
+  ConverterState state;
+  state.LScanTable.resize(4);
+  LTscan& survey = state.LScanTable[1];
+  survey.Scanno = 1;
+  survey.MSLevel = 1;
+  survey.Polarity = "+";
+  survey.RETNtime = 12.5;
+  LTscan& msms = state.LScanTable[2];
+  msms.Scanno = 2;
+  msms.MSLevel = 2;
+  msms.PrecursorMZ = 445.123456;
+  msms.PrecursorIntensity = 2.5e5;
+  msms.PrecursorCharge = 2;
+  msms.Polarity = "+";
+  msms.RETNtime = 13.5;
+  msms.BasePeakMZ = 100.5;
+  msms.BasePeakIntensity = 1234.5;
+  msms.TotalIonCount = 99;
+  msms.ParentScan = 1;
+  msms.PeakMZ = {0, 100.5, 100, 200.25, 300};
+  msms.PeakIntensity = {0, 12, 5000, 1234.5678, 11};
+  msms.RelPeakInt = {0, 1.2, 50, 20, 0.5};
+  state.LScanTable[3].Scanno = 3;  // level 0: not a scan
+  TempDir dir;
+  RecordingHost host;
+  const std::string input = dir.file("run1.mzXML");
+  BatchSave(state, input, host);
+  EXPECT_EQ(host.lines, Lines{"saving file as: " + input + ".MGX"});
+  EXPECT_EQ(test::readFile(input + ".MGX"),
+            test::joinLines({"BEGIN IONS",
+                             "SCANS=1",
+                             "MS LEVEL=1",
+                             "POLARITY=\"+\"",
+                             "TITLE=Scan 1; level: 1; Precursor: ; Charge: 0+",
+                             "RTINSECONDS=12",
+                             "PEPMASS=0 0",
+                             "CHARGE=0",
+                             "BASE PEAK=",
+                             "BASE INTENSITY=0",
+                             "TIC=0",
+                             "PARENT SCAN=0",
+                             "END IONS",
+                             "",
+                             "BEGIN IONS",
+                             "SCANS=2",
+                             "MS LEVEL=2",
+                             "POLARITY=\"+\"",
+                             "TITLE=Scan 2; level: 2; Precursor: 445.12346; Charge: 2+",
+                             "RTINSECONDS=14",
+                             "PEPMASS=445.12346 250000",
+                             "CHARGE=2",
+                             "BASE PEAK=100.5",
+                             "BASE INTENSITY=1234",
+                             "TIC=99",
+                             "PARENT SCAN=1",
+                             "100.5 12 0",
+                             "200.25 1234.568 0",
+                             "END IONS",
+                             ""}));
+}
+
+TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
+  TempDir dir;
+  const std::string mzml = dir.write("a.mzML", "<mzML/>");
+  const std::string noDot = dir.write("plain", "x");
+  const std::string input =
+      dir.write("b.MZXML", mzxml("<scan num=\"1\" msLevel=\"1\" basePeakIntensity=\"100\"/>\n"
+                                 "<scan num=\"2\" msLevel=\"2\"><precursorMz "
+                                 "precursorIntensity=\"50\">400</precursorMz></scan>\n"));
+  ConverterState state;
+  RecordingHost host;
+  ConverterSettings settings;
+  Button2Click(state, settings, {mzml, noDot, input}, host);
+  EXPECT_FALSE(std::filesystem::exists(mzml + ".MGX"));
+  EXPECT_TRUE(std::filesystem::exists(input + ".MGX"));
+  EXPECT_EQ(host.lines, (Lines{mzml,
+                               noDot,
+                               input,
+                               "batch processing: ",
+                               "0 : " + mzml,
+                               "Loading file: " + mzml,
+                               "[message] file type: .mzml is not yet supported.",
+                               "1 : " + noDot,
+                               "Loading file: " + noDot,
+                               "[message] file type:  is not yet supported.",
+                               "2 : " + input,
+                               "Loading file: " + input,
+                               "Loading MZXML file",
+                               "File: " + input,
+                               "Lines: 7",
+                               "Scans: 2",
+                               "all done",
+                               "Status: All done!",
+                               "Now: Removing zero values",
+                               "Done: Removing zero values",
+                               "Computing Relative precursor intensity",
+                               "Now: Computing relative precursor intensities",
+                               "Done: Computing relative precursor intensities",
+                               "Computing relative peak intensity",
+                               "Now: Computing relative peak intensities",
+                               "Done: Computing relative peak intensities",
+                               "Correcting isotopes",
+                               "Refining Precursor isotopes.",
+                               "Corrected 0 parent isotopes.",
+                               "Saving file",
+                               "saving file as: " + input + ".MGX",
+                               "All done",
+                               "[message] All done !"}));
+  settings.CbAutoCorrect = false;
+  host.lines.clear();
+  BatchConvert(state, settings, {input}, host);
+  EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Correcting isotopes"), 0);
+}
+
+// The first peaks element of a file, decoded here without the reader.
+std::vector<double> firstPeakValues(const std::string& text) {
+  const size_t open = text.find("<peaks");
+  const size_t close = text.find('>', open);
+  const std::string tag = text.substr(open, close - open);
+  const size_t end = text.find("</peaks>", close);
+  std::string encoded;
+  for (char c : text.substr(close + 1, end - close - 1)) {
+    if (!std::isspace(static_cast<unsigned char>(c))) encoded += c;
+  }
+  std::string bytes;
+  EXPECT_TRUE(decodeBase64(encoded, bytes));
+  if (tag.find("zlib") != std::string::npos) {
+    std::string inflated(bytes.size() * 50 + 1024, '\0');
+    uLongf size = inflated.size();
+    uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+               reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    bytes = inflated.substr(0, size);
+  }
+  const bool wide = tag.find("precision=\"64\"") != std::string::npos;
+  std::vector<double> values;
+  for (size_t i = 0; i + (wide ? 8 : 4) <= bytes.size(); i += wide ? 8 : 4) {
+    if (wide) {
+      uint64_t raw = 0;
+      for (int k = 0; k < 8; ++k)
+        raw = raw << 8 | static_cast<uint8_t>(bytes[i + static_cast<size_t>(k)]);
+      double value;
+      std::memcpy(&value, &raw, sizeof value);
+      values.push_back(value);
+    } else {
+      uint32_t raw = 0;
+      for (int k = 0; k < 4; ++k)
+        raw = raw << 8 | static_cast<uint8_t>(bytes[i + static_cast<size_t>(k)]);
+      float value;
+      std::memcpy(&value, &raw, sizeof value);
+      values.push_back(value);
+    }
+  }
+  return values;
+}
+
+TEST(BatchConvert, RealFilesConvertAndFilter) {
+  for (const std::string& path : test::realFiles(".mzXML")) {
+    SCOPED_TRACE(path);
+    TempDir dir;
+    const std::string copy = dir.file(std::filesystem::path(path).filename().string());
+    std::filesystem::copy_file(path, copy);
+    const std::string text = test::readFile(copy);
+    Read r;
+    LoadMZXML(r.state, copy, r.host);
+    const std::vector<double> values = firstPeakValues(text);
+    const LTscan* first = nullptr;
+    for (const LTscan& scan : r.state.LScanTable) {
+      if (!scan.PeakMZ.empty()) {
+        first = &scan;
+        break;
+      }
+    }
+    if (!values.empty()) {
+      ASSERT_NE(first, nullptr);
+      for (size_t k = 0; k < values.size(); ++k) {
+        EXPECT_EQ((k % 2 == 0 ? first->PeakMZ : first->PeakIntensity)[k / 2 + 1], values[k]) << k;
+      }
+    }
+    ConverterState state;
+    RecordingHost host;
+    BatchConvert(state, ConverterSettings{}, {copy}, host);
+    FilterState filtered;
+    lists::PeakListState list;
+    FilterSettings mgx;
+    mgx.RbMGX = true;
+    mgx.RbMGF = false;
+    EXPECT_NO_THROW(filter::BStartClick(filtered, mgx, list, {copy + ".MGX"}, host));
+    EXPECT_TRUE(std::filesystem::exists(
+        dir.file("Dynamic_" + std::filesystem::path(copy).filename().string() + ".MGX.MGX")));
+  }
+}
+
+}  // namespace
+}  // namespace orbenal::convert
