@@ -28,11 +28,27 @@ constexpr std::array<uint8_t, 256> kTable = makeTable();
 bool decodeBase64(std::string_view text, std::string& bytes) {
   bytes.resize(text.size() / 4 * 3 + 3);
   char* out = bytes.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
+  size_t i = 0;
   uint32_t group = 0;
   int count = 0;
   int padding = 0;
-  for (char c : text) {
-    const uint8_t value = kTable[static_cast<unsigned char>(c)];
+  while (i < size) {
+    // Whole groups of four data characters, the usual case, without a test per character.
+    while (count == 0 && padding == 0 && i + 4 <= size) {
+      const uint32_t a = kTable[in[i]], b = kTable[in[i + 1]], c = kTable[in[i + 2]],
+                     d = kTable[in[i + 3]];
+      if ((a | b | c | d) >= 64) break;
+      const uint32_t whole = a << 18 | b << 12 | c << 6 | d;
+      out[0] = static_cast<char>(whole >> 16);
+      out[1] = static_cast<char>(whole >> 8);
+      out[2] = static_cast<char>(whole);
+      out += 3;
+      i += 4;
+    }
+    if (i >= size) break;
+    const uint8_t value = kTable[in[i++]];
     if (value == kSkip) continue;
     if (value == kBad) return false;
     if (value == kPad) {

@@ -1,5 +1,6 @@
 #include "convert/converted_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -43,18 +44,26 @@ void appendScan(std::string& out, const LTscan& scan) {
          "\r\nTIC=" + std::to_string(scan.TotalIonCount) +
          "\r\nPARENT SCAN=" + std::to_string(scan.ParentScan) + "\r\n";
   // Each peak on its own values: above m/z 100, intensity 10 and 1 % of the highest.
-  for (size_t j = 1; j < scan.PeakMZ.size(); ++j) {
+  // Peak lines gather in a local block, appended to the output a few kilobytes at a time.
+  constexpr size_t kLine = 2 * core::kPatternBufferSize + 8;
+  char block[64 * kLine];
+  char* end = block;
+  const size_t peaks = std::min(scan.PeakMZ.size(), scan.PeakIntensity.size());
+  for (size_t j = 1; j < peaks; ++j) {
     const double mz = scan.PeakMZ[j];
-    const double intensity = j < scan.PeakIntensity.size() ? scan.PeakIntensity[j] : 0;
-    const double relative = j < scan.RelPeakInt.size() ? scan.RelPeakInt[j] : 0;
-    if (!(mz > 100.0 && intensity > 10.0 && relative > 1.0)) continue;
-    char line[2 * core::kPatternBufferSize + 8];
-    char* end = writeValue<5>(line, mz);
+    const double intensity = scan.PeakIntensity[j];
+    if (!(mz > 100.0 && intensity > 10.0 && scan.RelPeakInt(j) > 1.0)) continue;
+    if (end + kLine > block + sizeof block) {
+      out.append(block, static_cast<size_t>(end - block));
+      end = block;
+    }
+    end = writeValue<5>(end, mz);
     *end++ = ' ';
     end = writeValue<3>(end, intensity);
     std::memcpy(end, " 0\r\n", 4);
-    out.append(line, static_cast<size_t>(end + 4 - line));
+    end += 4;
   }
+  out.append(block, static_cast<size_t>(end - block));
   out += "END IONS\r\n\r\n";
 }
 

@@ -16,18 +16,39 @@ void RemoveZeroValues(ConverterState& state, Host& host) {
   host.progress(0, maximum);
   for (size_t s = 1; s < state.LScanTable.size(); ++s) {
     LTscan& scan = state.LScanTable[s];
-    std::vector<double> mzs(1, 0.0);  // element 0 stays empty
-    std::vector<double> intensities(1, 0.0);
-    for (size_t j = 0; j < scan.PeakIntensity.size(); ++j) {
-      const double mz = j < scan.PeakMZ.size() ? scan.PeakMZ[j] : 0;
-      if (mz > 10.0 && scan.PeakIntensity[j] > 10.0) {
-        mzs.push_back(mz);
-        intensities.push_back(scan.PeakIntensity[j]);
+    const size_t size = scan.PeakIntensity.size();
+    scan.PeakMZ.resize(size);
+    // Kept peaks move to elements 1, 2, ...; element 0, which would move up, goes
+    // through a copy.
+    const bool firstKept = size > 0 && scan.PeakMZ[0] > 10.0 && scan.PeakIntensity[0] > 10.0;
+    const double firstMz = size > 0 ? scan.PeakMZ[0] : 0;
+    const double firstIntensity = size > 0 ? scan.PeakIntensity[0] : 0;
+    std::vector<double> mzs;
+    std::vector<double> intensities;
+    size_t kept = 1;
+    for (size_t j = 1; j < size; ++j) {
+      if (scan.PeakMZ[j] > 10.0 && scan.PeakIntensity[j] > 10.0) {
+        if (firstKept) {
+          mzs.push_back(scan.PeakMZ[j]);
+          intensities.push_back(scan.PeakIntensity[j]);
+        } else {
+          scan.PeakMZ[kept] = scan.PeakMZ[j];
+          scan.PeakIntensity[kept] = scan.PeakIntensity[j];
+        }
+        ++kept;
       }
     }
-    scan.PeakMZ = std::move(mzs);
-    scan.PeakIntensity = std::move(intensities);
-    scan.RelPeakInt.assign(scan.PeakMZ.size(), 0.0);
+    if (firstKept) {
+      mzs.insert(mzs.begin(), {0.0, firstMz});
+      intensities.insert(intensities.begin(), {0.0, firstIntensity});
+      scan.PeakMZ = std::move(mzs);
+      scan.PeakIntensity = std::move(intensities);
+    } else {
+      scan.PeakMZ.resize(kept);
+      scan.PeakIntensity.resize(kept);
+      scan.PeakMZ[0] = 0;
+      scan.PeakIntensity[0] = 0;
+    }
     host.progress(static_cast<int>(s), maximum);
     if (s % 100 == 0) host.processPendingMessages();
   }
@@ -59,23 +80,16 @@ void ComputeRelPrecInt(ConverterState& state, Host& host) {
 
 void ComputeRelPeakIntensity(ConverterState& state, Host& host) {
   host.log("Now: Computing relative peak intensities");
-  for (LTscan& scan : state.LScanTable) {
-    scan.IgnoreScan = false;
-    scan.HighestIntensity = 0;
-    for (double intensity : scan.PeakIntensity) {
-      if (intensity > scan.HighestIntensity) scan.HighestIntensity = intensity;
-    }
-    if (scan.HighestIntensity < 10.0) scan.IgnoreScan = true;
-  }
   const int maximum = static_cast<int>(state.LScanTable.size()) - 1;
   host.progress(0, maximum);
   for (size_t s = 0; s < state.LScanTable.size(); ++s) {
     LTscan& scan = state.LScanTable[s];
-    if (scan.IgnoreScan) continue;
-    scan.RelPeakInt.resize(scan.PeakIntensity.size());
-    for (size_t j = 0; j < scan.PeakIntensity.size(); ++j) {
-      scan.RelPeakInt[j] = scan.PeakIntensity[j] / scan.HighestIntensity * 100;
+    scan.HighestIntensity = 0;
+    for (double intensity : scan.PeakIntensity) {
+      if (intensity > scan.HighestIntensity) scan.HighestIntensity = intensity;
     }
+    scan.IgnoreScan = scan.HighestIntensity < 10.0;
+    if (scan.IgnoreScan) continue;
     host.progress(static_cast<int>(s), maximum);
     if (s % 100 == 0) host.processPendingMessages();
   }

@@ -13,8 +13,8 @@ void RemoveZeroValues(ConverterState& state, Host& host);
 // percent of their largest; an error line when either largest is 0.
 void ComputeRelPrecInt(ConverterState& state, Host& host);
 
-// RelPeakInt in percent of each scan's highest peak; scans whose highest peak is below
-// 10 are ignored.
+// HighestIntensity of each scan, which the relative peak intensities are shares of;
+// scans whose highest peak is below 10 are ignored.
 void ComputeRelPeakIntensity(ConverterState& state, Host& host);
 
 // Moves a precursor m/z one isotope step (HydrogenMass / charge) down when an intense

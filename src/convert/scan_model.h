@@ -24,13 +24,18 @@ struct LTscan {
   int32_t MSLevel = 0;  // 0: a slot that holds no scan
   int32_t Peakscount = 0;
   double RelInt = 0;
-  std::vector<double> RelPeakInt;
-  double HighestIntensity = 0;
+  double HighestIntensity = 0;  // a peak's relative intensity is its share of this
   bool IgnoreScan = false;
   int32_t ParentScan = 0;
   std::string FragType;
   std::string Polarity;
   std::string Title;
+
+  // RelPeakInt[j]: the peak's intensity in percent of the scan's highest peak, 0 in a
+  // scan that is ignored. Computed where it is read rather than stored per peak.
+  double RelPeakInt(size_t j) const {
+    return IgnoreScan ? 0 : PeakIntensity[j] / HighestIntensity * 100;
+  }
 };
 
 // The converter's table: slot 0 is never filled, the k-th scan of the file is slot k.

@@ -284,7 +284,10 @@ TEST(PostProcessing, DropsWeakPeaksAndComputesRelativeIntensities) {
   scan.PeakIntensity = {0, 20, 40, 200};
   state.LScanTable[2].PeakIntensity = {0, 9.5};
   ComputeRelPeakIntensity(state, host);
-  EXPECT_EQ(scan.RelPeakInt, (std::vector<double>{0, 10, 20, 100}));
+  EXPECT_EQ(scan.HighestIntensity, 200);
+  EXPECT_EQ(scan.RelPeakInt(1), 10);
+  EXPECT_EQ(scan.RelPeakInt(2), 20);
+  EXPECT_EQ(scan.RelPeakInt(3), 100);
   EXPECT_TRUE(state.LScanTable[2].IgnoreScan);
 
   ComputeRelPrecInt(state, host);  // no precursor intensity anywhere
@@ -366,9 +369,9 @@ TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
   msms.BasePeakIntensity = 1234.5;
   msms.TotalIonCount = 99;
   msms.ParentScan = 1;
-  msms.PeakMZ = {0, 100.5, 100, 200.25, 300};
-  msms.PeakIntensity = {0, 12, 5000, 1234.5678, 11};
-  msms.RelPeakInt = {0, 1.2, 50, 20, 0.5};
+  msms.PeakMZ = {0, 100.5, 100, 200.25, 300, 400};
+  msms.PeakIntensity = {0, 12, 5000, 1234.5678, 9, 9.99};
+  msms.HighestIntensity = 1000;    // 12 is 1.2 % of it
   state.LScanTable[3].Scanno = 3;  // level 0: not a scan
   TempDir dir;
   RecordingHost host;

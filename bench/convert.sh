@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Times `orbenal convert` on a generated mzXML of about 200 MB, 32-bit peaks, plain and
+# zlib-compressed, one core, 5 runs each: median MB/s of input and peak resident
+# memory against the size of the converted table's peaks (two doubles per peak).
+#
+#   bench/convert.sh [SCANS] [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scans=${1:-60000}
+runs=${2:-5}
+bash scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target orbenal orbenal_generate_mzxml >/dev/null
+work=build/bench
+mkdir -p "$work"
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+for kind in plain zlib; do
+  input="$work/generated_${scans}_$kind.mzXML"
+  [ -f "$input" ] || build/release/bench/orbenal_generate_mzxml "$input" "$scans" "$kind"
+  bytes=$(stat -c %s "$input")
+  times=()
+  rss=()
+  for _ in $(seq "$runs"); do
+    rm -f "$input.MGX"
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" \
+      taskset -c 0 build/release/src/orbenal convert --quiet --log "$work/convert.log" "$input" 2>/dev/null
+    read -r seconds kilobytes < "$work/time.txt"
+    times+=("$seconds")
+    rss+=("$kilobytes")
+  done
+  peaks=$(awk '/^[0-9]/ { n++ } END { print n + 0 }' "$input.MGX")
+  t=$(printf '%s\n' "${times[@]}" | median)
+  m=$(printf '%s\n' "${rss[@]}" | median)
+  awk -v k="$kind" -v t="$t" -v m="$m" -v b="$bytes" -v p="$peaks" 'BEGIN {
+    printf "%-6s %4.0f MB: median %.3f s  %6.1f MB/s  peak RSS %.0f MB\n", k, b / 1e6, t, b / 1e6 / t, m / 1024 }'
+done
