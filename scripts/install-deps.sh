@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache clang-format
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfast-float-dev libexpat1-dev zlib1g-dev
+  libfast-float-dev libexpat1-dev zlib1g-dev libdeflate-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   time
 )

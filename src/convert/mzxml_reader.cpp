@@ -1,9 +1,8 @@
 #include "convert/mzxml_reader.h"
 
-#include <expat.h>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <optional>
 
 #include "convert/base64.h"
+#include "convert/xml_reader.h"
 #include "core/error.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -50,26 +50,36 @@ struct PeaksFormat {
   bool mzIntensityPairs = true;
 };
 
-void inflateInto(std::string_view compressed, std::string& out) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) throw Error("zlib data cannot be inflated");
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  stream.avail_in = static_cast<uInt>(compressed.size());
-  out.resize(std::max<size_t>(compressed.size() * 4, 1024));
-  int status = Z_OK;
-  while (status == Z_OK) {
-    if (stream.total_out == out.size()) out.resize(out.size() * 2);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
-    stream.avail_out =
-        static_cast<uInt>(std::min<size_t>(out.size() - stream.total_out, UINT32_MAX));
-    status = inflate(&stream, Z_NO_FLUSH);
-    if (status == Z_BUF_ERROR && stream.avail_out == 0) status = Z_OK;  // needs room
+// Inflates zlib data with libdeflate, which needs room for the whole result: the
+// declared peak count gives the first guess, doubled until it fits.
+class Inflater {
+ public:
+  Inflater() : decompressor_(libdeflate_alloc_decompressor()) {
+    if (decompressor_ == nullptr) throw Error("out of memory");
   }
-  out.resize(stream.total_out);
-  const bool complete = status == Z_STREAM_END && stream.avail_in == 0;
-  inflateEnd(&stream);
-  if (!complete) throw Error("bad zlib data in peaks");
-}
+  ~Inflater() { libdeflate_free_decompressor(decompressor_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  std::string_view inflate(std::string_view compressed, size_t expected) {
+    size_t room = std::max<size_t>({expected, compressed.size() * 4, 4096});
+    for (;;) {
+      if (out_.size() < room) out_.resize(room);
+      size_t size = 0;
+      const libdeflate_result result = libdeflate_zlib_decompress(
+          decompressor_, compressed.data(), compressed.size(), out_.data(), out_.size(), &size);
+      if (result == LIBDEFLATE_SUCCESS) return std::string_view(out_.data(), size);
+      if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room > (size_t{1} << 40)) {
+        throw Error("bad zlib data in peaks");
+      }
+      room = out_.size() * 2;
+    }
+  }
+
+ private:
+  libdeflate_decompressor* decompressor_;
+  std::string out_;  // only grows: no zero-filling per block
+};
 
 template <typename Unsigned, typename Value>
 Value valueAt(const char* bytes, bool littleEndian) {
@@ -86,7 +96,7 @@ Value valueAt(const char* bytes, bool littleEndian) {
 
 // Values alternate m/z and intensity; they go to elements 1, 2, ... of the arrays.
 template <typename Unsigned, typename Value>
-void decodePeaks(const std::string& bytes, bool littleEndian, LTscan& scan) {
+void decodePeaks(std::string_view bytes, bool littleEndian, LTscan& scan) {
   const size_t values = bytes.size() / sizeof(Value);
   const size_t peaks = (values + 1) / 2;
   scan.PeakMZ.assign(peaks + 1, 0.0);
@@ -98,18 +108,10 @@ void decodePeaks(const std::string& bytes, bool littleEndian, LTscan& scan) {
   }
 }
 
-class MzXmlReader {
+class MzXmlReader : public XmlHandler {
  public:
   MzXmlReader(ConverterState& state, const std::string& path, Host& host)
-      : state_(state), path_(path), host_(host), parser_(XML_ParserCreate(nullptr)) {
-    if (parser_ == nullptr) throw Error("Cannot create an XML parser", SourcePlace{path, 0});
-    XML_SetUserData(parser_, this);
-    XML_SetElementHandler(parser_, &MzXmlReader::onStart, &MzXmlReader::onEnd);
-    XML_SetCharacterDataHandler(parser_, &MzXmlReader::onText);
-  }
-  ~MzXmlReader() { XML_ParserFree(parser_); }
-  MzXmlReader(const MzXmlReader&) = delete;
-  MzXmlReader& operator=(const MzXmlReader&) = delete;
+      : state_(state), path_(path), host_(host), xml_(*this) {}
 
   void read() {
     const int descriptor = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -120,23 +122,25 @@ class MzXmlReader {
       ::close(*d);
       delete d;
     });
-    constexpr int kChunk = 1 << 20;
-    for (;;) {
-      void* buffer = XML_GetBuffer(parser_, kChunk);
-      if (buffer == nullptr) fail("out of memory");
-      const ssize_t got = ::read(descriptor, buffer, kChunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        throw Error(std::string("Cannot read file: ") + std::strerror(errno),
-                    SourcePlace{path_, 0});
+    std::string chunk(1 << 20, '\0');
+    try {
+      for (;;) {
+        const ssize_t got = ::read(descriptor, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          throw Error(std::string("Cannot read file: ") + std::strerror(errno),
+                      SourcePlace{path_, 0});
+        }
+        if (got == 0) break;
+        countLines(chunk.data(), static_cast<size_t>(got));
+        xml_.feed(std::string_view(chunk.data(), static_cast<size_t>(got)));
       }
-      countLines(static_cast<const char*>(buffer), static_cast<size_t>(got));
-      const bool last = got == 0;
-      if (XML_ParseBuffer(parser_, static_cast<int>(got), last) != XML_STATUS_OK) {
-        if (!error_.empty()) fail(error_);
-        fail(std::string("XML error: ") + XML_ErrorString(XML_GetErrorCode(parser_)));
-      }
-      if (last) break;
+      xml_.finish();
+    } catch (const XmlReader::XmlError& e) {
+      fail("XML error: " + e.message);
+    } catch (const Error& e) {
+      if (e.hasPlace()) throw;
+      fail(e.message());
     }
   }
 
@@ -144,69 +148,46 @@ class MzXmlReader {
   int64_t scans() const { return scanElements_; }
 
  private:
-  static void onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
-    static_cast<MzXmlReader*>(self)->start(name, attributes);
-  }
-  static void onEnd(void* self, const XML_Char* name) {
-    static_cast<MzXmlReader*>(self)->end(name);
-  }
-  static void onText(void* self, const XML_Char* text, int length) {
-    auto* reader = static_cast<MzXmlReader*>(self);
-    if (reader->capturing_) reader->text_.append(text, static_cast<size_t>(length));
-  }
-
-  // Expat is C: errors are kept and the parser stopped; read() throws them.
-  template <typename F>
-  void guarded(F f) {
-    if (!error_.empty()) return;
-    try {
-      f();
-    } catch (const Error& e) {
-      error_ = e.message();
-      XML_StopParser(parser_, XML_FALSE);
-    }
-  }
-
   [[noreturn]] void fail(const std::string& message) {
     std::string text = message;
     if (!openScans_.empty()) {
       text = "scan " + std::to_string(state_.LScanTable[openScans_.back()].Scanno) + ": " + text;
     }
-    throw Error(text, SourcePlace{path_, static_cast<int64_t>(XML_GetCurrentLineNumber(parser_))});
+    throw Error(text, SourcePlace{path_, xml_.line()});
   }
 
   LTscan* currentScan() {
     return openScans_.empty() ? nullptr : &state_.LScanTable[openScans_.back()];
   }
 
-  void start(std::string_view name, const XML_Char** attributes) {
-    guarded([&] {
-      if (name == "scan") return startScan(attributes);
-      LTscan* scan = currentScan();
-      if (scan == nullptr) return;
-      if (name == "precursorMz") {
-        readPrecursor(*scan, attributes);
-        capture();
-      } else if (name == "peaks") {
-        format_ = readPeaksFormat(attributes);
-        capture();
-      }
-    });
+  void startElement(std::string_view name, const XmlAttributes& attributes) override {
+    if (name == "scan") return startScan(attributes);
+    LTscan* scan = currentScan();
+    if (scan == nullptr) return;
+    if (name == "precursorMz") {
+      readPrecursor(*scan, attributes);
+      capture();
+    } else if (name == "peaks") {
+      format_ = readPeaksFormat(attributes);
+      capture();
+    }
   }
 
-  void end(std::string_view name) {
-    guarded([&] {
-      LTscan* scan = currentScan();
-      if (name == "scan") {
-        openScans_.pop_back();
-      } else if (scan != nullptr && name == "precursorMz" && capturing_) {
-        const std::string_view value = trimXmlSpace(text_);
-        scan->PrecursorMZ = value.empty() ? 0 : number(value);
-      } else if (scan != nullptr && name == "peaks" && capturing_) {
-        readPeaks(*scan);
-      }
-      capturing_ = false;
-    });
+  void endElement(std::string_view name) override {
+    LTscan* scan = currentScan();
+    if (name == "scan") {
+      openScans_.pop_back();
+    } else if (scan != nullptr && name == "precursorMz" && capturing_) {
+      const std::string_view value = trimXmlSpace(text_);
+      scan->PrecursorMZ = value.empty() ? 0 : number(value);
+    } else if (scan != nullptr && name == "peaks" && capturing_) {
+      readPeaks(*scan);
+    }
+    capturing_ = false;
+  }
+
+  void text(std::string_view text) override {
+    if (capturing_) text_.append(text);
   }
 
   void capture() {
@@ -214,7 +195,7 @@ class MzXmlReader {
     text_.clear();
   }
 
-  void startScan(const XML_Char** attributes) {
+  void startScan(const XmlAttributes& attributes) {
     ++scanElements_;
     const int32_t enclosing = currentScan() == nullptr ? 0 : currentScan()->Scanno;
     state_.LScanTable.emplace_back();
@@ -222,9 +203,7 @@ class MzXmlReader {
     openScans_.push_back(static_cast<size_t>(state_.LScanIndex));
     LTscan& scan = state_.LScanTable.back();
     scan.ParentScan = enclosing;  // a nested scan's parent, unless its precursor says
-    for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
-      const std::string_view key = a[0];
-      const std::string_view value = a[1];
+    for (const auto& [key, value] : attributes) {
       if (isAbsent(value)) continue;
       if (key == "num")
         scan.Scanno = digitsNumber(value);
@@ -260,10 +239,8 @@ class MzXmlReader {
     return static_cast<int64_t>(rounded);
   }
 
-  static void readPrecursor(LTscan& scan, const XML_Char** attributes) {
-    for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
-      const std::string_view key = a[0];
-      const std::string_view value = a[1];
+  static void readPrecursor(LTscan& scan, const XmlAttributes& attributes) {
+    for (const auto& [key, value] : attributes) {
       if (isAbsent(value)) continue;
       if (key == "precursorScanNum")
         scan.ParentScan = core::strictInt(trimXmlSpace(value));
@@ -276,11 +253,10 @@ class MzXmlReader {
     }
   }
 
-  static PeaksFormat readPeaksFormat(const XML_Char** attributes) {
+  static PeaksFormat readPeaksFormat(const XmlAttributes& attributes) {
     PeaksFormat format;
-    for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
-      const std::string_view key = a[0];
-      const std::string_view value = trimXmlSpace(a[1]);
+    for (const auto& [key, raw] : attributes) {
+      const std::string_view value = trimXmlSpace(raw);
       if (key == "precision")
         format.precision = value == "32" ? 32 : value == "64" ? 64 : 0;
       else if (key == "byteOrder")
@@ -296,20 +272,21 @@ class MzXmlReader {
   void readPeaks(LTscan& scan) {
     if (format_.precision == 0 || !format_.mzIntensityPairs) return;
     if (!decodeBase64(text_, bytes_)) throw Error("peaks are not Base64");
-    const std::string* data = &bytes_;
-    if (format_.zlib && !bytes_.empty()) {
-      inflateInto(bytes_, inflated_);
-      data = &inflated_;
-    }
     const size_t size = format_.precision / 8;
-    if (data->size() % size != 0) {
-      throw Error("peaks of " + std::to_string(data->size()) + " bytes are not a whole number of " +
+    std::string_view data = bytes_;
+    if (format_.zlib && !bytes_.empty()) {
+      const size_t expected = static_cast<size_t>(std::max(scan.Peakscount, 0)) * 2 * size;
+      data = inflater_.inflate(bytes_, expected);
+    }
+    if (data.size() % size != 0) {
+      throw Error("peaks of " + std::to_string(data.size()) + " bytes are not a whole number of " +
                   std::to_string(format_.precision) + "-bit values");
     }
-    if (format_.precision == 32)
-      decodePeaks<uint32_t, float>(*data, format_.littleEndian, scan);
-    else
-      decodePeaks<uint64_t, double>(*data, format_.littleEndian, scan);
+    if (format_.precision == 32) {
+      decodePeaks<uint32_t, float>(data, format_.littleEndian, scan);
+    } else {
+      decodePeaks<uint64_t, double>(data, format_.littleEndian, scan);
+    }
   }
 
   // Lines end at CR LF, LF or CR: LF and CR counted in blocks, pairs found apart.
@@ -342,14 +319,13 @@ class MzXmlReader {
   ConverterState& state_;
   const std::string& path_;
   Host& host_;
-  XML_Parser parser_;
+  XmlReader xml_;
   std::vector<size_t> openScans_;
   bool capturing_ = false;
   std::string text_;
   std::string bytes_;
-  std::string inflated_;
+  Inflater inflater_;
   PeaksFormat format_;
-  std::string error_;
   int64_t scanElements_ = 0;
   int64_t ends_ = 0;
   char lastByte_ = 0;
