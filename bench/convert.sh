@@ -30,9 +30,11 @@ for kind in plain zlib; do
     times+=("$seconds")
     rss+=("$kilobytes")
   done
-  peaks=$(awk '/^[0-9]/ { n++ } END { print n + 0 }' "$input.MGX")
+  # The table holds an m/z and an intensity (two doubles) per peak read.
+  peaks=$(grep -o 'peaksCount="[0-9]*"' "$input" | tr -dc '0-9\n' | awk '{ n += $1 } END { print n + 0 }')
   t=$(printf '%s\n' "${times[@]}" | median)
   m=$(printf '%s\n' "${rss[@]}" | median)
   awk -v k="$kind" -v t="$t" -v m="$m" -v b="$bytes" -v p="$peaks" 'BEGIN {
-    printf "%-6s %4.0f MB: median %.3f s  %6.1f MB/s  peak RSS %.0f MB\n", k, b / 1e6, t, b / 1e6 / t, m / 1024 }'
+    printf "%-6s %4.0f MB: median %.3f s  %6.1f MB/s  peak RSS %.0f MB (%.2fx the table'"'"'s %.0f MB of peaks)\n",
+           k, b / 1e6, t, b / 1e6 / t, m / 1024, m * 1024 / (p * 16), p * 16 / 1e6 }'
 done

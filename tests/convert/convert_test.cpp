@@ -265,6 +265,36 @@ TEST(LoadMZXML, BrokenInputNamesFileLineAndScan) {
   EXPECT_THROW(LoadMZXML(r.state, dir.file("missing.mzXML"), r.host), Error);
 }
 
+TEST(LoadMZXML, AHundredMegabyteLineEndsInAClearError) {
+  std::string text =
+      "<mzXML><scan num=\"7\" msLevel=\"1\"><peaks precision=\"32\" pairOrder=\"m/z-int\">";
+  text.append(100 << 20, 'A');
+  EXPECT_EQ(readError(text), ":1: scan 7: XML error: no closing tag for element 'peaks'");
+  text = "<mzXML><scan num=\"7\" basePeakMz=\"";
+  text.append(100 << 20, '1');
+  EXPECT_EQ(readError(text), ":1: XML error: unclosed token");
+}
+
+TEST(BatchConvert, AFailingFileEndsTheBatchAndKeepsEarlierOutputs) {
+  TempDir dir;
+  const std::string good = dir.write("a.mzXML", mzxml("<scan num=\"1\" msLevel=\"1\"/>"));
+  const std::string bad =
+      dir.write("b.mzXML", mzxml("<scan num=\"1\" msLevel=\"x1\" basePeakMz=\"?\"/>"));
+  const std::string later = dir.write("c.mzXML", mzxml("<scan num=\"1\" msLevel=\"1\"/>"));
+  ConverterState state;
+  RecordingHost host;
+  try {
+    Button2Click(state, ConverterSettings{}, {good, bad, later}, host);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), bad + ":4: scan 1: '?' is not a valid floating point value");
+  }
+  EXPECT_TRUE(std::filesystem::exists(good + ".MGX"));
+  EXPECT_FALSE(std::filesystem::exists(bad + ".MGX"));
+  EXPECT_FALSE(std::filesystem::exists(later + ".MGX"));
+  EXPECT_NE(host.lines.back(), "[message] All done !");
+}
+
 TEST(PostProcessing, DropsWeakPeaksAndComputesRelativeIntensities) {
   ConverterState state;
   state.LScanTable.resize(3);
