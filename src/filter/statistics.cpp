@@ -89,7 +89,7 @@ void FindBasePeak(FilterState& state) {
       if (intensity[s] > highest) highest = intensity[s];
     }
     scan.MSMSBasePeakIntensity = static_cast<int64_t>(
-        std::min<double>(core::nearestInt(highest), std::numeric_limits<int64_t>::max() / 2));
+        std::min(core::nearestInt(highest), 4.0e18));  // far beyond any intensity, within 64 bits
   }
 }
 
