@@ -235,4 +235,83 @@ TextFile::TextFile(const std::string& path) {
 
 std::string readTextFile(const std::string& path) { return decodeText(readFileBytes(path)); }
 
+namespace {
+
+constexpr size_t kPieceSize = 4 << 20;
+
+[[noreturn]] void throwReadError(const std::string& path, int error) {
+  throw Error(std::string("Cannot read file: ") + std::strerror(error), SourcePlace{path, 0});
+}
+
+}  // namespace
+
+TextPieces::TextPieces(const std::string& path) : path_(path) {
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor_ < 0) {
+    throw Error(std::string("Cannot open file: ") + std::strerror(errno), SourcePlace{path, 0});
+  }
+  struct stat info {};
+  if (::fstat(descriptor_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(descriptor_);
+    throwReadError(path, error);
+  }
+  fill();
+  if (startsWithByteOrderMark(std::string_view(buffer_.data() + begin_, end_ - begin_))) {
+    buffer_ = readTextFile(path);  // decoded whole: such files are small in practice
+    begin_ = 0;
+    end_ = buffer_.size();
+    atEnd_ = true;
+  }
+}
+
+TextPieces::~TextPieces() { ::close(descriptor_); }
+
+// Reads until the buffer holds a line end (or the file ends), moving what is left
+// to the front first.
+void TextPieces::fill() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (!atEnd_) {
+    if (buffer_.size() < end_ + kPieceSize) buffer_.resize(end_ + kPieceSize);
+    const ssize_t got = ::read(descriptor_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throwReadError(path_, errno);
+    if (got == 0) {
+      atEnd_ = true;
+      break;
+    }
+    end_ += static_cast<size_t>(got);
+    if (end_ - begin_ >= kPieceSize / 2) break;
+  }
+}
+
+bool TextPieces::next(std::string_view& piece) {
+  for (;;) {
+    if (begin_ == end_ && atEnd_) return false;
+    if (atEnd_) {
+      piece = std::string_view(buffer_.data() + begin_, end_ - begin_);
+      begin_ = end_;
+      return true;
+    }
+    // The piece ends after the last line end, unless that is a CR which an LF may
+    // still follow: then after the line end before it.
+    size_t cut = end_;
+    while (cut > begin_ && buffer_[cut - 1] != '\n' && buffer_[cut - 1] != '\r') --cut;
+    if (cut == end_ && buffer_[cut - 1] == '\r') {
+      --cut;
+      while (cut > begin_ && buffer_[cut - 1] != '\n' && buffer_[cut - 1] != '\r') --cut;
+    }
+    if (cut > begin_) {
+      piece = std::string_view(buffer_.data() + begin_, cut - begin_);
+      begin_ = cut;
+      return true;
+    }
+    fill();  // no whole line yet: read on
+  }
+}
+
 }  // namespace orbenal::core

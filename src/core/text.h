@@ -86,6 +86,31 @@ void preferHugePages(const void* data, size_t bytes);
 // The whole file's bytes.
 std::string readFileBytes(const std::string& path);
 
+// A text file read a few megabytes at a time, in pieces of whole lines (only the last
+// piece of the file may end without a line end, and a CR LF pair is never cut). A file
+// with a byte-order mark is decoded whole and given as one piece. Memory holds one
+// piece, however large the file.
+class TextPieces {
+ public:
+  explicit TextPieces(const std::string& path);
+  ~TextPieces();
+  TextPieces(const TextPieces&) = delete;
+  TextPieces& operator=(const TextPieces&) = delete;
+
+  // The next piece; false at the end of the file.
+  bool next(std::string_view& piece);
+
+ private:
+  void fill();
+
+  std::string path_;
+  int descriptor_ = -1;
+  std::string buffer_;
+  size_t begin_ = 0;  // the unreturned bytes are buffer_[begin_, end_)
+  size_t end_ = 0;
+  bool atEnd_ = false;
+};
+
 // A whole text file read in one go, as readTextFile reads it, without copying the
 // bytes of a file that has no byte-order mark.
 class TextFile {

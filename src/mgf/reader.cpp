@@ -88,7 +88,7 @@ struct Counts {
   int64_t markers = 0;
 };
 
-// The number of lines (ends at CR LF, LF or CR) and of "BEGIN IONS" lines.
+// The line ends (CR LF, LF or CR) and "BEGIN IONS" lines of a piece of whole lines.
 Counts countLinesAndMarkers(std::string_view text) {
   Counts counts;
   int64_t lineFeeds = 0;
@@ -114,7 +114,6 @@ Counts countLinesAndMarkers(std::string_view text) {
     }
   }
   counts.lines = lineFeeds + carriageReturns - pairs;
-  if (!text.empty() && text.back() != '\n' && text.back() != '\r') ++counts.lines;
   constexpr std::string_view kMarker = "BEGIN IONS";
   for (size_t found = text.find(kMarker); found != std::string_view::npos;
        found = text.find(kMarker, found + kMarker.size())) {
@@ -189,9 +188,19 @@ class Reader {
 
   void read() {
     host_.log("Status: Loading a file");
-    const core::TextFile file(path_);
-    const std::string_view text = file.text();
-    const Counts counts = countLinesAndMarkers(text);
+    // Two passes over the file, a piece at a time: the counts size the table first.
+    Counts counts;
+    {
+      core::TextPieces pieces(path_);
+      char last = '\n';
+      for (std::string_view piece; pieces.next(piece);) {
+        const Counts more = countLinesAndMarkers(piece);
+        counts.lines += more.lines;
+        counts.markers += more.markers;
+        if (!piece.empty()) last = piece.back();
+      }
+      if (last != '\n' && last != '\r') ++counts.lines;  // a last line without an end
+    }
     host_.log("Read lines: " + std::to_string(counts.lines - 1) + " lines");
     state_.ScanCounter += static_cast<int32_t>(counts.markers);
     host_.log(timeOfDay() + " : " + std::to_string(state_.ScanCounter) + " scans in toto");
@@ -201,9 +210,24 @@ class Reader {
     progressMaximum_ = static_cast<int>(std::min<int64_t>(counts.lines, INT32_MAX));
     host_.progress(0, progressMaximum_);
 
+    core::TextPieces pieces(path_);
+    int64_t index = 0;
+    for (std::string_view piece; pieces.next(piece);) readPiece(piece, index);
+
+    state_.LoadedFile.Filename = path_;
+    state_.LoadedFile.MSScanCount = state_.MSScanCounter;
+    state_.LoadedFile.MSMSScanCount = state_.MSMSScanCounter;
+    state_.LoadedFile.ScanCount = state_.ScanCounter;
+    host_.progress(0, progressMaximum_);
+    host_.log("Done: Loading " + path_);
+  }
+
+ private:
+  // The lines of one piece; index counts lines from 0 across pieces.
+  void readPiece(std::string_view text, int64_t& index) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    for (int64_t index = 0; p < end; ++index) {
+    for (; p < end; ++index) {
       const char* const start = p;
       double mz;
       double intensity;
@@ -234,16 +258,8 @@ class Reader {
         host_.processPendingMessages();
       }
     }
-
-    state_.LoadedFile.Filename = path_;
-    state_.LoadedFile.MSScanCount = state_.MSScanCounter;
-    state_.LoadedFile.MSMSScanCount = state_.MSMSScanCounter;
-    state_.LoadedFile.ScanCount = state_.ScanCounter;
-    host_.progress(0, progressMaximum_);
-    host_.log("Done: Loading " + path_);
   }
 
- private:
   void readLine(std::string_view line, uint8_t classes) {
     if (!(classes & kNotNumeric)) {  // nothing but numbers: a peak line, no key, no marker
       if (inScan_) readPeak(line);

@@ -80,6 +80,31 @@ TEST(ReadTextFile, ByteOrderMarksSelectTheEncoding) {
   EXPECT_THROW(readTextFile(dir.path().string()), Error);
 }
 
+TEST(TextPieces, CutOnlyAfterWholeLinesAndNeverInsideCrLf) {
+  TempDir dir;
+  // The first read takes 4 MiB: let it end between a CR and its LF, then on a lone CR.
+  std::string text(4194303, 'x');
+  text += "\r\nabc\n";
+  text += std::string(4194300, 'y') + "\r";
+  text += "z";
+  const std::string path = dir.write("pieces.txt", text);
+  TextPieces pieces(path);
+  std::string joined;
+  std::vector<std::string> list;
+  for (std::string_view piece; pieces.next(piece);) {
+    joined += piece;
+    list.emplace_back(piece);
+  }
+  EXPECT_EQ(joined, text);
+  ASSERT_GE(list.size(), 2u);
+  for (size_t i = 0; i + 1 < list.size(); ++i) {
+    const char last = list[i].back();
+    EXPECT_TRUE(last == '\n' || last == '\r') << i;                  // whole lines
+    EXPECT_FALSE(last == '\r' && list[i + 1].front() == '\n') << i;  // CR LF kept together
+  }
+  EXPECT_THROW(TextPieces(dir.file("missing")), Error);
+}
+
 TEST(OutputFile, AppearsOnlyWhenCommitted) {
   TempDir dir;
   const std::string path = dir.write("out.txt", "earlier");

@@ -213,6 +213,31 @@ TEST(LoadMGX, LinesEndAtCrLfLfOrCr) {
   }
 }
 
+TEST(LoadMGX, ReadsLargeFilesInPiecesWithoutCuttingLines) {
+  // Over 4 MB, so that piece boundaries fall inside lines and between CR and LF.
+  std::mt19937 random(5);
+  std::string text;
+  int64_t peaks = 0;
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  for (int scan = 0; text.size() < (9 << 20); ++scan) {
+    const char* end = ends[scan % 3];
+    text += std::string("BEGIN IONS") + end + "TITLE=" + std::string(random() % 300, 'x') + end;
+    for (int p = 0; p < 200; ++p, ++peaks) {
+      text += std::to_string(100 + random() % 1000) + "." + std::to_string(random() % 10000) + " " +
+              std::to_string(200 + random() % 100000) + end;
+    }
+    text += std::string("END IONS") + end;
+  }
+  TempDir dir;
+  FilterState state;
+  RecordingHost host;
+  LoadMGX(state, dir.write("large.mgf", text), host);
+  EXPECT_EQ(host.lines[1], "Read lines: " + std::to_string(core::countLines(text) - 1) + " lines");
+  int64_t slots = 0;
+  for (const GTScan& scan : state.ScanTable) slots += scan.slotCount - kFirstPeakSlot;
+  EXPECT_EQ(slots, peaks);
+}
+
 TEST(LoadMGX, ErrorsNameFileAndLine) {
   struct Case {
     const char* text;
