@@ -1,13 +1,9 @@
 #include "convert/mzxml_reader.h"
 
-#include <fcntl.h>
 #include <libdeflate.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "convert/base64.h"
@@ -114,26 +110,12 @@ class MzXmlReader : public XmlHandler {
       : state_(state), path_(path), host_(host), xml_(*this) {}
 
   void read() {
-    const int descriptor = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-      throw Error(std::string("Cannot open file: ") + std::strerror(errno), SourcePlace{path_, 0});
-    }
-    const std::unique_ptr<int, void (*)(int*)> closer(new int(descriptor), [](int* d) {
-      ::close(*d);
-      delete d;
-    });
+    core::InputFile file(path_);
     std::string chunk(1 << 20, '\0');
     try {
-      for (;;) {
-        const ssize_t got = ::read(descriptor, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-          throw Error(std::string("Cannot read file: ") + std::strerror(errno),
-                      SourcePlace{path_, 0});
-        }
-        if (got == 0) break;
-        countLines(chunk.data(), static_cast<size_t>(got));
-        xml_.feed(std::string_view(chunk.data(), static_cast<size_t>(got)));
+      for (size_t got; (got = file.read(chunk.data(), chunk.size())) > 0;) {
+        countLines(chunk.data(), got);
+        xml_.feed(std::string_view(chunk.data(), got));
       }
       xml_.finish();
     } catch (const XmlReader::XmlError& e) {

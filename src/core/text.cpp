@@ -106,6 +106,37 @@ void preferHugePages(const void* data, size_t bytes) {
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+InputFile::InputFile(const std::string& path) : path_(path) {
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor_ < 0) {
+    throw Error(std::string("Cannot open file: ") + std::strerror(errno), SourcePlace{path, 0});
+  }
+  struct stat info {};
+  const int error = ::fstat(descriptor_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (error != 0) {
+    ::close(descriptor_);
+    throw Error(std::string("Cannot read file: ") + std::strerror(error), SourcePlace{path, 0});
+  }
+}
+
+InputFile::~InputFile() { ::close(descriptor_); }
+
+size_t InputFile::read(char* into, size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, into, size);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) {
+      throw Error(std::string("Cannot read file: ") + std::strerror(errno), SourcePlace{path_, 0});
+    }
+  }
+}
+
+size_t InputFile::size() const {
+  struct stat info {};
+  return ::fstat(descriptor_, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size)
+                                                              : 0;
+}
+
 namespace {
 
 // The file's bytes in a buffer that is never zero-filled first.
@@ -115,18 +146,8 @@ struct RawBytes {
 };
 
 RawBytes readRaw(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    throw Error(std::string("Cannot open file: ") + std::strerror(errno), SourcePlace{path, 0});
-  }
-  const auto fail = [&](int error) {
-    ::close(descriptor);
-    throw Error(std::string("Cannot read file: ") + std::strerror(error), SourcePlace{path, 0});
-  };
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0) fail(errno);
-  if (S_ISDIR(info.st_mode)) fail(EISDIR);
-  size_t capacity = static_cast<size_t>(info.st_size > 0 ? info.st_size : 0) + 1;
+  InputFile file(path);
+  size_t capacity = file.size() + 1;
   RawBytes raw{std::unique_ptr<char[]>(new char[capacity]), 0};
   preferHugePages(raw.data.get(), capacity);
   for (;;) {
@@ -136,13 +157,10 @@ RawBytes readRaw(const std::string& path) {
       raw.data = std::move(larger);
       capacity *= 2;
     }
-    const ssize_t got = ::read(descriptor, raw.data.get() + raw.size, capacity - raw.size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail(errno);
+    const size_t got = file.read(raw.data.get() + raw.size, capacity - raw.size);
     if (got == 0) break;
-    raw.size += static_cast<size_t>(got);
+    raw.size += got;
   }
-  ::close(descriptor);
   return raw;
 }
 
@@ -239,23 +257,9 @@ namespace {
 
 constexpr size_t kPieceSize = 4 << 20;
 
-[[noreturn]] void throwReadError(const std::string& path, int error) {
-  throw Error(std::string("Cannot read file: ") + std::strerror(error), SourcePlace{path, 0});
-}
-
 }  // namespace
 
-TextPieces::TextPieces(const std::string& path) : path_(path) {
-  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor_ < 0) {
-    throw Error(std::string("Cannot open file: ") + std::strerror(errno), SourcePlace{path, 0});
-  }
-  struct stat info {};
-  if (::fstat(descriptor_, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(descriptor_);
-    throwReadError(path, error);
-  }
+TextPieces::TextPieces(const std::string& path) : file_(path) {
   fill();
   if (startsWithByteOrderMark(std::string_view(buffer_.data() + begin_, end_ - begin_))) {
     buffer_ = readTextFile(path);  // decoded whole: such files are small in practice
@@ -264,8 +268,6 @@ TextPieces::TextPieces(const std::string& path) : path_(path) {
     atEnd_ = true;
   }
 }
-
-TextPieces::~TextPieces() { ::close(descriptor_); }
 
 // Reads until the buffer holds a line end (or the file ends), moving what is left
 // to the front first.
@@ -277,14 +279,12 @@ void TextPieces::fill() {
   }
   while (!atEnd_) {
     if (buffer_.size() < end_ + kPieceSize) buffer_.resize(end_ + kPieceSize);
-    const ssize_t got = ::read(descriptor_, buffer_.data() + end_, buffer_.size() - end_);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throwReadError(path_, errno);
+    const size_t got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
     if (got == 0) {
       atEnd_ = true;
       break;
     }
-    end_ += static_cast<size_t>(got);
+    end_ += got;
     if (end_ - begin_ >= kPieceSize / 2) break;
   }
 }

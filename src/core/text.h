@@ -86,6 +86,25 @@ void preferHugePages(const void* data, size_t bytes);
 // The whole file's bytes.
 std::string readFileBytes(const std::string& path);
 
+// A file open for reading, closed with the object. Failures (a missing file, a
+// folder, a read error) throw an Error naming the file.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Reads up to size bytes; 0 at the end of the file.
+  size_t read(char* into, size_t size);
+  // The size the file has now (it may still change).
+  size_t size() const;
+
+ private:
+  std::string path_;
+  int descriptor_ = -1;
+};
+
 // A text file read a few megabytes at a time, in pieces of whole lines (only the last
 // piece of the file may end without a line end, and a CR LF pair is never cut). A file
 // with a byte-order mark is decoded whole and given as one piece. Memory holds one
@@ -93,9 +112,6 @@ std::string readFileBytes(const std::string& path);
 class TextPieces {
  public:
   explicit TextPieces(const std::string& path);
-  ~TextPieces();
-  TextPieces(const TextPieces&) = delete;
-  TextPieces& operator=(const TextPieces&) = delete;
 
   // The next piece; false at the end of the file.
   bool next(std::string_view& piece);
@@ -103,8 +119,7 @@ class TextPieces {
  private:
   void fill();
 
-  std::string path_;
-  int descriptor_ = -1;
+  InputFile file_;
   std::string buffer_;
   size_t begin_ = 0;  // the unreturned bytes are buffer_[begin_, end_)
   size_t end_ = 0;
