@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -544,6 +546,33 @@ TEST(BatchConvert, RealFilesConvertAndFilter) {
     const std::string text = test::readFile(copy);
     Read r;
     LoadMZXML(r.state, copy, r.host);
+    // As many slots as scan elements (scanOrigin and the like aside).
+    size_t scans = 0;
+    for (size_t at = text.find("<scan"); at != std::string::npos; at = text.find("<scan", at + 5)) {
+      scans += std::isspace(static_cast<unsigned char>(text[at + 5])) || text[at + 5] == '>';
+    }
+    EXPECT_EQ(r.state.LScanTable.size(), scans + 1);
+    // The first retention time in seconds and the first precursor m/z, read here by hand.
+    const size_t rt = text.find("retentionTime=\"PT");
+    if (rt != std::string::npos && text[text.find('"', rt + 17) - 1] == 'S') {
+      const double seconds = std::strtod(text.c_str() + rt + 17, nullptr);
+      EXPECT_EQ(r.state.LScanTable[1].RETNtime, seconds);
+    }
+    size_t precursor = text.find("<precursorMz");
+    if (precursor != std::string::npos) {
+      // The last precursor element of that scan gives its m/z.
+      const size_t scanEnd =
+          std::min(text.find("</scan>", precursor), text.find("<scan", precursor));
+      for (size_t next; (next = text.find("<precursorMz", precursor + 1)) < scanEnd;)
+        precursor = next;
+      const size_t value = text.find('>', precursor) + 1;
+      const double mz = std::strtod(text.c_str() + value, nullptr);
+      const auto withPrecursor = std::find_if(r.state.LScanTable.begin(), r.state.LScanTable.end(),
+                                              [](const LTscan& scan) { return scan.MSLevel > 1; });
+      if (mz > 0 && withPrecursor != r.state.LScanTable.end()) {
+        EXPECT_EQ(withPrecursor->PrecursorMZ, mz);
+      }
+    }
     const std::vector<double> values = firstPeakValues(text);
     const LTscan* first = nullptr;
     for (const LTscan& scan : r.state.LScanTable) {
