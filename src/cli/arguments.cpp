@@ -49,7 +49,8 @@ std::string usageText() {
          "       orbenal profile [OPTIONS] [--to-list FILE] FILE...   noise profile\n"
          "       orbenal repair  FILE... --output NAME...   one NAME per FILE; \"\" skips it\n"
          "       orbenal merge   FILE...   all files into Merged.txt beside the last\n"
-         "       orbenal convert [--set CbAutoCorrect=0|1] FILE...   mzXML into FILE.MGX\n"
+         "       orbenal convert [--set CbAutoCorrect=0|1] [--jobs N] FILE...   mzXML into "
+         "FILE.MGX\n"
          "options:\n"
          "  --set NAME=VALUE   set one option by its control name (repeatable)\n"
          "  --settings FILE    NAME=VALUE lines, # comments\n"
@@ -57,7 +58,8 @@ std::string usageText() {
          "  --list FILE        the peak inclusion/exclusion list (default InExclusionList.txt)\n"
          "  --tick all|none|I,J,...   the list entries whose \"Selected\" box is ticked\n"
          "  --log FILE         also write the log lines to FILE\n"
-         "  --quiet            no progress bar\n";
+         "  --quiet            no progress bar\n"
+         "  --jobs N           filter, convert: N files at once (the log stays in list order)\n";
 }
 
 Arguments parseArguments(const std::vector<std::string>& words) {
@@ -98,6 +100,12 @@ Arguments parseArguments(const std::vector<std::string>& words) {
       arguments.tick = value;
     } else if (word == "--log") {
       arguments.logFile = value;
+    } else if (word == "--jobs" &&
+               (arguments.command == "filter" || arguments.command == "convert")) {
+      const int32_t jobs = core::lenientInt(value);
+      if (jobs < 1 || std::to_string(jobs) != value)
+        throw UsageError("--jobs takes a whole number from 1");
+      arguments.jobs = jobs;
     } else if (word == "--to-list" && arguments.command == "profile") {
       arguments.toList = value;
     } else if (word == "--output" && arguments.command == "repair") {

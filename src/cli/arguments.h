@@ -29,6 +29,7 @@ struct Arguments {
   std::optional<std::string> tick;
   std::string logFile;
   bool quiet = false;
+  int jobs = 1;  // files worked on at once
   std::vector<std::string> files;
   std::vector<std::string> outputs;   // repair: one --output per file
   std::optional<std::string> toList;  // profile: where the list with the noise goes

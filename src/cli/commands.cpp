@@ -54,7 +54,7 @@ int runFilter(const Arguments& arguments, TerminalHost& host) {
   Session session = startSession(arguments, host, true);
   FilterState state;
   state.MzTolerance = session.tolerance;
-  filter::BStartClick(state, session.settings, session.list, session.files, host);
+  filter::BStartClick(state, session.settings, session.list, session.files, host, arguments.jobs);
   return 0;
 }
 
@@ -108,7 +108,7 @@ int runConvert(const Arguments& arguments, TerminalHost& host) {
     files.push_back(std::filesystem::absolute(name).lexically_normal().string());
   }
   convert::ConverterState state;
-  convert::Button2Click(state, settings, files, host);
+  convert::Button2Click(state, settings, files, host, arguments.jobs);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "convert/converted_writer.h"
 #include "convert/mzxml_reader.h"
 #include "convert/post_processing.h"
+#include "core/parallel_runner.h"
 #include "filter/file_selection.h"
 
 namespace orbenal::convert {
@@ -42,43 +43,47 @@ std::optional<std::string> setConverterOption(ConverterSettings& settings, std::
 }
 
 void BatchConvert(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host) {
+                  const std::vector<std::string>& files, Host& host, int jobs) {
   host.log("batch processing: ");
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (state.FlagABort) break;
+  const bool parallel = jobs > 1 && files.size() > 1;
+  const auto stopBefore = [&](size_t, Host&) { return state.FlagABort.load(); };
+  const auto convertListed = [&](size_t i, Host& fileHost) {
+    ConverterState own;
+    ConverterState& table = parallel ? own : state;
     const std::string& path = files[i];
-    host.log(std::to_string(i) + " : " + path);
-    state.LScanTable.clear();
-    state.LScanIndex = 0;
+    fileHost.log(std::to_string(i) + " : " + path);
+    table.LScanTable.clear();
+    table.LScanIndex = 0;
     const std::string extension = filter::lowerExtension(path);
-    host.log("Loading file: " + path);
+    fileHost.log("Loading file: " + path);
     if (extension != ".mzxml") {
-      host.messageBox("file type: " + extension + " is not yet supported.");
-      continue;
+      fileHost.messageBox("file type: " + extension + " is not yet supported.");
+      return;
     }
-    LoadMZXML(state, path, host);
-    host.log("Status: All done!");
-    host.progress(0, 0);
-    RemoveZeroValues(state, host);
-    host.log("Computing Relative precursor intensity");
-    ComputeRelPrecInt(state, host);
-    host.log("Computing relative peak intensity");
-    ComputeRelPeakIntensity(state, host);
+    LoadMZXML(table, path, fileHost);
+    fileHost.log("Status: All done!");
+    fileHost.progress(0, 0);
+    RemoveZeroValues(table, fileHost);
+    fileHost.log("Computing Relative precursor intensity");
+    ComputeRelPrecInt(table, fileHost);
+    fileHost.log("Computing relative peak intensity");
+    ComputeRelPeakIntensity(table, fileHost);
     if (settings.CbAutoCorrect) {
-      host.log("Correcting isotopes");
-      IsotopeCorrection(state, host);
+      fileHost.log("Correcting isotopes");
+      IsotopeCorrection(table, fileHost);
     }
-    host.log("Saving file");
-    BatchSave(state, path, host);
-  }
+    fileHost.log("Saving file");
+    BatchSave(table, path, fileHost);
+  };
+  core::runInListOrder(files.size(), jobs, host, stopBefore, convertListed);
   host.log("All done");
 }
 
 void Button2Click(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host) {
+                  const std::vector<std::string>& files, Host& host, int jobs) {
   state.FlagABort = false;
   for (const std::string& file : files) host.log(file);
-  BatchConvert(state, settings, files, host);
+  BatchConvert(state, settings, files, host, jobs);
   host.messageBox("All done !");
 }
 

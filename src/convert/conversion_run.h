@@ -21,14 +21,16 @@ extern const char* const kConverterIntroduction[12];
 // Converts each mzXML file (any letter case of ".mzxml") of the batch into its name +
 // ".MGX": read, zero values removed, relative intensities, isotope correction when
 // CbAutoCorrect is on, written. Any other file is reported ("file type: ... is not yet
-// supported.") and skipped. Logs "batch processing: " first and "All done" last.
-// Throws the Error of the first file that fails; earlier outputs stay.
+// supported.") and skipped. Logs "batch processing: " first and "All done" last. With
+// jobs above 1 that many files are converted at once, each with a table of its own,
+// the log still in list order. Throws the Error of the first file that fails; earlier
+// outputs stay.
 void BatchConvert(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host);
+                  const std::vector<std::string>& files, Host& host, int jobs = 1);
 
 // "Select and Convert MZXML files ": logs the chosen files, converts them and shows
 // "All done !".
 void Button2Click(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host);
+                  const std::vector<std::string>& files, Host& host, int jobs = 1);
 
 }  // namespace orbenal::convert

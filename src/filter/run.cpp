@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/numbers.h"
+#include "core/parallel_runner.h"
 #include "filter/ms_selection.h"
 #include "filter/peak_selection.h"
 #include "filter/scan_acceptance.h"
@@ -82,7 +83,7 @@ std::string outputName(const std::string& inputPath, const FilterSettings& setti
 }
 
 void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
-              const std::vector<std::string>& files, Host& host) {
+              const std::vector<std::string>& files, Host& host, int jobs) {
   if (files.empty()) {
     host.messageBox("Hint: You have not selected any files to format");
     return;
@@ -90,32 +91,43 @@ void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakLis
   lists::ActivateInclusionExclusion(list);
   std::set<std::string> inputs;
   for (const std::string& file : files) inputs.insert(normalisedPath(file));
-  const int count = static_cast<int>(files.size());
-  for (int i = 0; i < count; ++i) {
-    FlushBetweenFiles(state, host);
-    if (state.AbortRequested) {
-      host.log("Aborting conversion per request");
-      state.AbortRequested = false;
-      return;
-    }
-    host.fileCounter(i + 1, count);
-    const std::string& path = files[static_cast<size_t>(i)];
+  // Several jobs: each file gets a table and a copy of the list of its own.
+  const bool parallel = jobs > 1 && files.size() > 1;
+  std::atomic<bool> aborted{false};
+  const auto stopBefore = [&](size_t, Host& fileHost) {
+    FilterState unused;
+    FlushBetweenFiles(parallel ? unused : state, fileHost);
+    if (!state.AbortRequested.exchange(false)) return false;
+    fileHost.log("Aborting conversion per request");
+    aborted = true;
+    return true;
+  };
+  const auto filterListed = [&](size_t i, Host& fileHost) {
+    FilterState ownState;
+    lists::PeakListState ownList = parallel ? list : lists::PeakListState{};
+    const std::string& path = files[i];
     try {
-      filterFile(state, settings, list, path, inputs, host);
+      filterFile(parallel ? ownState : state, settings, parallel ? ownList : list, path, inputs,
+                 fileHost);
     } catch (const Error& e) {
       if (e.hasPlace()) throw;
       throw Error(e.message(), SourcePlace{path, 0});
     }
+  };
+  core::runInListOrder(files.size(), jobs, host, stopBefore, filterListed);
+  if (parallel && !(settings.RbNoScanLevelInclusion && settings.RbNoScanLevelExclusion)) {
+    lists::refreshSelectedFromTicks(list);  // as the last file's application left it
   }
+  if (aborted) return;
   FlushBetweenFiles(state, host);
   host.messageBox("formatting done!");
 }
 
 void BStartClick(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
-                 const std::vector<std::string>& files, Host& host) {
+                 const std::vector<std::string>& files, Host& host, int jobs) {
   state.AbortRequested = false;
   state.MzTolerance = core::toSingle(core::lenientFloat(settings.EMZtolerance));
-  DoFormat(state, settings, list, files, host);
+  DoFormat(state, settings, list, files, host, jobs);
   host.progress(0, 0);
   host.log("ALL DONE!");
 }

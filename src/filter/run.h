@@ -18,15 +18,18 @@ void FlushBetweenFiles(FilterState& state, Host& host);
 // ("Dynamic", EMaxPeaks, or EIntensityCutoff + "%"), "_", its name, ".MGF" or ".MGX".
 std::string outputName(const std::string& inputPath, const FilterSettings& settings);
 
-// The run over the listed files, one at a time: read, every step its options enable,
-// numbered, linked, written next to the input. Checks the abort request before each
-// file. Throws the Error of the first file that fails; earlier outputs stay.
+// The run over the listed files: read, every step its options enable, numbered,
+// linked, written next to the input. With jobs above 1 that many files are worked on at
+// once, each with a table of its own; the outputs and the log (each file's lines
+// together, in list order) are those of one file at a time. Checks the abort request
+// before each file. Throws the Error of the first file that fails; earlier outputs
+// stay (and, with several jobs, those of the files that were already under way).
 void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
-              const std::vector<std::string>& files, Host& host);
+              const std::vector<std::string>& files, Host& host, int jobs = 1);
 
 // "Start filtering": clears the abort request, reads the m/z tolerance, runs DoFormat and
 // logs "ALL DONE!" when it returns.
 void BStartClick(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
-                 const std::vector<std::string>& files, Host& host);
+                 const std::vector<std::string>& files, Host& host, int jobs = 1);
 
 }  // namespace orbenal::filter

@@ -52,14 +52,18 @@ void ActivateInclusionExclusion(PeakListState& list) {
   }
 }
 
-void InExcludePeaks(FilterState& state, const FilterSettings& settings, PeakListState& list,
-                    Host& host) {
-  host.log("Checking In/EXclusion lists:");
+void refreshSelectedFromTicks(PeakListState& list) {
   for (Tpeaklist& entry : list.PeakList) entry.Selected = false;
   for (const GridRow& row : list.Grid) {
     if (!row.selected) continue;
     if (Tpeaklist* entry = entryOfRow(list, row)) entry->Selected = true;
   }
+}
+
+void InExcludePeaks(FilterState& state, const FilterSettings& settings, PeakListState& list,
+                    Host& host) {
+  host.log("Checking In/EXclusion lists:");
+  refreshSelectedFromTicks(list);
   std::vector<TickedEntry> ticked;
   int64_t tickedRejectors = 0;
   int64_t tickedIncluders = 0;

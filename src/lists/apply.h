@@ -11,6 +11,9 @@ namespace orbenal::lists {
 // the grid's cell selection.
 void ActivateInclusionExclusion(PeakListState& list);
 
+// Selected of every entry: whether its row's "Selected" box is ticked.
+void refreshSelectedFromTicks(PeakListState& list);
+
 // Refreshes Selected from the grid's ticks, then in every MS/MS scan removes the peaks
 // within 0.1 of a ticked rejector and keeps those within 0.1 of a ticked includer (the
 // last matching entry in list order decides), and rejects scans by their counts of

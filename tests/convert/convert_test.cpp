@@ -496,6 +496,40 @@ TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Correcting isotopes"), 0);
 }
 
+TEST(BatchConvert, SeveralJobsWriteAndLogAsOneJobDoes) {
+  const auto runWith = [](int jobs, std::vector<std::string>& outputs) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i) {
+      std::string scans;
+      for (int s = 1; s <= 20 * (4 - i); ++s) {
+        scans += "<scan num=\"" + std::to_string(s) + "\" msLevel=\"" + (s % 5 == 1 ? "1" : "2") +
+                 "\"><peaks precision=\"32\" byteOrder=\"network\" pairOrder=\"m/z-int\">" +
+                 base64(packed<float>({150.0 + s, 1000.0 + s, 300.5, 20.0 * s})) +
+                 "</peaks></scan>\n";
+      }
+      files.push_back(dir.write("f" + std::to_string(i) + ".mzXML", mzxml(scans)));
+    }
+    files.push_back(dir.write("notes.txt", "x"));
+    ConverterState state;
+    RecordingHost host;
+    Button2Click(state, ConverterSettings{}, files, host, jobs);
+    for (int i = 0; i < 4; ++i)
+      outputs.push_back(test::readFile(files[static_cast<size_t>(i)] + ".MGX"));
+    Lines log;
+    for (std::string line : host.lines) {
+      const size_t at = line.find(dir.path().string());
+      if (at != std::string::npos) line.replace(at, dir.path().string().size(), "<dir>");
+      log.push_back(line);
+    }
+    return log;
+  };
+  std::vector<std::string> one;
+  std::vector<std::string> three;
+  EXPECT_EQ(runWith(3, three), runWith(1, one));
+  EXPECT_EQ(three, one);
+}
+
 // The first peaks element of a file, decoded here without the reader.
 std::vector<double> firstPeakValues(const std::string& text) {
   const size_t open = text.find("<peaks");

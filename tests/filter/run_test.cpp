@@ -177,6 +177,44 @@ TEST(BStartClick, AnErrorEndsTheRunAndKeepsEarlierOutputs) {
   }
 }
 
+TEST(BStartClick, SeveralJobsWriteAndLogAsOneJobDoes) {
+  const auto runWith = [](int jobs, std::vector<std::string>& outputs) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+      std::string text;
+      for (int s = 0; s <= i * 40; ++s) text += kGoodScan;
+      files.push_back(dir.write("f" + std::to_string(i) + ".mgf", text));
+    }
+    files.push_back(dir.file("Dynamic_f0.mgf.MGF"));  // an output listed as an input
+    dir.write("Dynamic_f0.mgf.MGF", "");
+    FilterState state;
+    lists::PeakListState list;
+    list.PeakList = {{false, 240, "r", false, true, ""}};
+    lists::fillGrid(list, false, 2);
+    lists::Button4Click(list);
+    FilterSettings settings;
+    settings.RbSExclusionAny = true;
+    settings.RbNoScanLevelExclusion = false;
+    settings.EScanExclusionCutoff = "9";
+    RecordingHost host;
+    filter::BStartClick(state, settings, list, files, host, jobs);
+    for (int i = 1; i < 6; ++i)
+      outputs.push_back(test::readFile(dir.file("Dynamic_f" + std::to_string(i) + ".mgf.MGF")));
+    std::vector<std::string> log;
+    for (std::string line : host.logWithoutTime()) {
+      const size_t at = line.find(dir.path().string());
+      if (at != std::string::npos) line.replace(at, dir.path().string().size(), "<dir>");
+      log.push_back(line);
+    }
+    return log;
+  };
+  std::vector<std::string> one;
+  std::vector<std::string> two;
+  EXPECT_EQ(runWith(2, two), runWith(1, one));
+  EXPECT_EQ(two, one);
+}
+
 TEST(BStartClick, ParentLinkErrorsNameTheFile) {
   TempDir dir;
   const std::string input = dir.write(
