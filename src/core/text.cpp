@@ -49,13 +49,6 @@ std::string CommaToPoint(std::string_view text) {
   return result;
 }
 
-std::string_view trimBlanksAndTabs(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 namespace {
 
 // The first CR or LF in [p, end), or end.
@@ -83,19 +76,6 @@ void Lines::Iterator::advance() {
   }
   position_ = static_cast<size_t>(p - text_.data());
   ++number_;
-}
-
-int64_t countLines(std::string_view text) {
-  int64_t count = 0;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const char* stop = lineEnd(p, end);
-    ++count;
-    if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n') ++stop;
-    p = stop + 1;
-  }
-  return count;
 }
 
 void preferHugePages(const void* data, size_t bytes) {

@@ -16,9 +16,6 @@ std::vector<std::string_view> SplitOnTab(std::string_view text);
 std::string RemoveBlanks(std::string_view text);  // deletes every character 32
 std::string CommaToPoint(std::string_view text);  // every ',' becomes '.'
 
-// Blanks and tabs at both ends removed.
-std::string_view trimBlanksAndTabs(std::string_view text);
-
 // A scan marker line ("BEGIN IONS", "END IONS"), blanks and tabs at its ends allowed.
 inline bool isMarkerLine(std::string_view line, std::string_view marker) {
   size_t first = 0;
@@ -71,8 +68,6 @@ class Lines {
  private:
   std::string_view text_;
 };
-
-int64_t countLines(std::string_view text);
 
 // The whole file as single-byte text: a UTF-8 or UTF-16 byte-order mark selects that
 // encoding (characters beyond Latin-1 become '?'), otherwise the bytes stay as they

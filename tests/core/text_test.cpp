@@ -54,7 +54,7 @@ TEST(Lines, EndAtCrLfLfOrCr) {
       lines.emplace_back(line);
     }
     EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(countLines(c.text), static_cast<int64_t>(c.lines.size()));
+    EXPECT_EQ(test::countLines(c.text), static_cast<int64_t>(c.lines.size()));
   }
 }
 

@@ -205,7 +205,7 @@ TEST(LoadMGX, LinesEndAtCrLfLfOrCr) {
     RecordingHost host;
     LoadMGX(state, dir.write("in.mgf", text), host);
     EXPECT_EQ(host.lines[1],
-              "Read lines: " + std::to_string(core::countLines(text) - 1) + " lines");
+              "Read lines: " + std::to_string(test::countLines(text) - 1) + " lines");
     ASSERT_EQ(state.ScanTable.size(), 2u);
     EXPECT_EQ(state.ScanTable[0].title, "TITLE=a");
     EXPECT_EQ(peaksOf(state, state.ScanTable[0]).size(), 4u);
@@ -232,7 +232,7 @@ TEST(LoadMGX, ReadsLargeFilesInPiecesWithoutCuttingLines) {
   FilterState state;
   RecordingHost host;
   LoadMGX(state, dir.write("large.mgf", text), host);
-  EXPECT_EQ(host.lines[1], "Read lines: " + std::to_string(core::countLines(text) - 1) + " lines");
+  EXPECT_EQ(host.lines[1], "Read lines: " + std::to_string(test::countLines(text) - 1) + " lines");
   int64_t slots = 0;
   for (const GTScan& scan : state.ScanTable) slots += scan.slotCount - kFirstPeakSlot;
   EXPECT_EQ(slots, peaks);

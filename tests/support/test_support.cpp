@@ -98,6 +98,16 @@ std::vector<uint32_t> slotsWith(const GTScan& scan, const std::vector<uint8_t>& 
   return slots;
 }
 
+int64_t countLines(std::string_view text) {
+  int64_t lines = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (text[i] == '\r' || text[i] == '\n') ++lines;
+  }
+  if (!text.empty() && text.back() != '\r' && text.back() != '\n') ++lines;
+  return lines;
+}
+
 std::filesystem::path realDataDir() {
   const std::filesystem::path dir(ORBENAL_REAL_DATA_DIR);
   return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();

@@ -58,6 +58,10 @@ GTScan& addScan(FilterState& state, int msLevel, const std::vector<float>& inten
 // The slots of a scan whose flag is set.
 std::vector<uint32_t> slotsWith(const GTScan& scan, const std::vector<uint8_t>& flags);
 
+// The number of lines of a text, each ended by CR LF, LF or CR (the last maybe by
+// nothing), counted one character at a time.
+int64_t countLines(std::string_view text);
+
 // Folder of the real data files, or empty when they are not there.
 std::filesystem::path realDataDir();
 std::vector<std::string> realFiles(const std::string& extension);
