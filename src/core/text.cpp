@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -258,7 +259,9 @@ void TextPieces::fill() {
     begin_ = 0;
   }
   while (!atEnd_) {
-    if (buffer_.size() < end_ + kPieceSize) buffer_.resize(end_ + kPieceSize);
+    // Room for a piece, or for the whole of a smaller file (and one byte to see its end).
+    const size_t room = std::min(kPieceSize, file_.size() + 1);
+    if (buffer_.size() < end_ + room) buffer_.resize(end_ + room);
     const size_t got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
     if (got == 0) {
       atEnd_ = true;
