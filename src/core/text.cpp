@@ -240,7 +240,7 @@ constexpr size_t kPieceSize = 4 << 20;
 
 }  // namespace
 
-TextPieces::TextPieces(const std::string& path) : file_(path) {
+TextPieces::TextPieces(const std::string& path) : file_(path), fileSize_(file_.size()) {
   fill();
   if (startsWithByteOrderMark(std::string_view(buffer_.data() + begin_, end_ - begin_))) {
     buffer_ = readTextFile(path);  // decoded whole: such files are small in practice

@@ -110,11 +110,14 @@ class TextPieces {
 
   // The next piece; false at the end of the file.
   bool next(std::string_view& piece);
+  // The file's size when it was opened.
+  size_t fileSize() const { return fileSize_; }
 
  private:
   void fill();
 
   InputFile file_;
+  size_t fileSize_;
   std::string buffer_;
   size_t begin_ = 0;  // the unreturned bytes are buffer_[begin_, end_)
   size_t end_ = 0;

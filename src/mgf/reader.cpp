@@ -83,49 +83,6 @@ const char* skipLineEnd(const char* p, const char* end) {
   return p + ((*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1);
 }
 
-struct Counts {
-  int64_t lines = 0;
-  int64_t markers = 0;
-};
-
-// The line ends (CR LF, LF or CR) and "BEGIN IONS" lines of a piece of whole lines.
-Counts countLinesAndMarkers(std::string_view text) {
-  Counts counts;
-  int64_t lineFeeds = 0;
-  int64_t carriageReturns = 0;
-  // Byte-sized counters over short blocks let the compiler count many bytes at once.
-  for (size_t block = 0; block < text.size(); block += 255) {
-    const size_t size = std::min<size_t>(255, text.size() - block);
-    const char* bytes = text.data() + block;
-    uint8_t blockLineFeeds = 0;
-    uint8_t blockCarriageReturns = 0;
-    for (size_t i = 0; i < size; ++i) {
-      blockLineFeeds += bytes[i] == '\n';
-      blockCarriageReturns += bytes[i] == '\r';
-    }
-    lineFeeds += blockLineFeeds;
-    carriageReturns += blockCarriageReturns;
-  }
-  int64_t pairs = 0;
-  if (carriageReturns > 0) {
-    for (size_t found = text.find("\r\n"); found != std::string_view::npos;
-         found = text.find("\r\n", found + 2)) {
-      ++pairs;
-    }
-  }
-  counts.lines = lineFeeds + carriageReturns - pairs;
-  constexpr std::string_view kMarker = "BEGIN IONS";
-  for (size_t found = text.find(kMarker); found != std::string_view::npos;
-       found = text.find(kMarker, found + kMarker.size())) {
-    size_t first = found;
-    while (first > 0 && text[first - 1] != '\n' && text[first - 1] != '\r') --first;
-    size_t last = found + kMarker.size();
-    while (last < text.size() && text[last] != '\n' && text[last] != '\r') ++last;
-    if (core::isMarkerLine(text.substr(first, last - first), kMarker)) ++counts.markers;
-  }
-  return counts;
-}
-
 bool isSeparatorAt(const char* p, const char* end) { return p < end && isSeparator(*p); }
 
 // A signed number that must have digits; nullptr when there are none.
@@ -188,31 +145,24 @@ class Reader {
 
   void read() {
     host_.log("Status: Loading a file");
-    // Two passes over the file, a piece at a time: the counts size the table first.
-    Counts counts;
-    {
-      core::TextPieces pieces(path_);
-      char last = '\n';
-      for (std::string_view piece; pieces.next(piece);) {
-        const Counts more = countLinesAndMarkers(piece);
-        counts.lines += more.lines;
-        counts.markers += more.markers;
-        if (!piece.empty()) last = piece.back();
-      }
-      if (last != '\n' && last != '\r') ++counts.lines;  // a last line without an end
-    }
-    host_.log("Read lines: " + std::to_string(counts.lines - 1) + " lines");
-    state_.ScanCounter += static_cast<int32_t>(counts.markers);
-    host_.log(timeOfDay() + " : " + std::to_string(state_.ScanCounter) + " scans in toto");
-    PrepareScanTable(state_, static_cast<size_t>(state_.ScanCounter));
-    state_.Slots.clear();
-    state_.Slots.reserve(static_cast<size_t>(counts.lines + 2 * counts.markers));
-    progressMaximum_ = static_cast<int>(std::min<int64_t>(counts.lines, INT32_MAX));
-    host_.progress(0, progressMaximum_);
-
+    // One pass over the file, a piece at a time: the table grows scan by scan and the
+    // counts are logged when they are known, before "Done: Loading".
     core::TextPieces pieces(path_);
-    int64_t index = 0;
-    for (std::string_view piece; pieces.next(piece);) readPiece(piece, index);
+    PrepareScanTable(state_, 0);
+    state_.Slots.clear();
+    state_.Slots.reserve(pieces.fileSize() / 8 + 16);  // untouched room costs no memory
+    progressMaximum_ = static_cast<int>(std::min<size_t>(pieces.fileSize() >> 10, INT32_MAX));
+    host_.progress(0, progressMaximum_);
+    int64_t lines = 0;
+    size_t done = 0;
+    for (std::string_view piece; pieces.next(piece);) {
+      readPiece(piece, lines);
+      done += piece.size();
+      host_.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), progressMaximum_);
+    }
+    host_.log("Read lines: " + std::to_string(lines - 1) + " lines");
+    state_.ScanCounter += static_cast<int32_t>(state_.ScanTable.size());
+    host_.log(timeOfDay() + " : " + std::to_string(state_.ScanCounter) + " scans in toto");
 
     state_.LoadedFile.Filename = path_;
     state_.LoadedFile.MSScanCount = state_.MSScanCounter;
@@ -253,10 +203,7 @@ class Reader {
         }
       }
       p = skipLineEnd(p, end);
-      if (index % 1000 == 0) {
-        host_.progress(static_cast<int>(std::min<int64_t>(index, INT32_MAX)), progressMaximum_);
-        host_.processPendingMessages();
-      }
+      if (index % 1000 == 0) host_.processPendingMessages();
     }
   }
 
@@ -281,9 +228,7 @@ class Reader {
   bool applyKeyRules(std::string_view line) {
     const bool begin = core::isMarkerLine(line, "BEGIN IONS");
     if (begin) {
-      if (static_cast<size_t>(current_ + 1) >= state_.ScanTable.size()) {
-        throw Error("Scan marker beyond the counted scans");
-      }
+      state_.ScanTable.emplace_back();
       ++current_;
       inScan_ = true;
       peakCounter_ = 1;

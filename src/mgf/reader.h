@@ -7,8 +7,8 @@
 
 namespace orbenal::mgf {
 
-// Reads one MGF or MGX file into the scan table: keys by substring, values from fixed
-// columns, comment and header lines skipped, peaks kept only above m/z 10 and
+// Reads one MGF or MGX file, a few megabytes at a time, into the scan table: keys by substring,
+// values from fixed columns, comment and header lines skipped, peaks kept only above m/z 10 and
 // intensity 100. Fills LoadedFile and adds to the scan counters. Logs
 // "Status: Loading a file", "Read lines: ", the time with " scans in toto" and
 // "Done: Loading " + path. Throws an Error naming the file and line on a value that

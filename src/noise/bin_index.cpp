@@ -17,12 +17,14 @@ constexpr double kLargestBucket = 4503599627370496.0;  // 2^52
 BinIndex::BinIndex(float tolerance)
     // A little wider than two tolerances: a match, whose difference may exceed the
     // tolerance by the rounding to single precision, stays within half a bucket.
-    : tolerance_(tolerance), width_(2.0 * tolerance * (1 + 1e-6)) {
+    : tolerance_(tolerance),
+      width_(2.0 * tolerance * (1 + 1e-6)),
+      perWidth_(width_ > 0 ? 1 / width_ : 0) {
   slots_.resize(1024);
 }
 
 int64_t BinIndex::keyOf(float mz, int64_t* neighbour) const {
-  const double position = width_ > 0 ? static_cast<double>(mz) / width_ : 0;
+  const double position = static_cast<double>(mz) * perWidth_;
   if (width_ == 0 || !(std::fabs(position) < kLargestBucket)) {
     uint32_t bits;
     std::memcpy(&bits, &mz, sizeof bits);
@@ -63,15 +65,23 @@ void BinIndex::grow() {
   }
 }
 
-int64_t BinIndex::find(float mz, const std::vector<float>& bins) const {
-  if (!(tolerance_ >= 0)) return -1;  // a negative tolerance matches nothing
+BinIndex::Lookup BinIndex::prepare(float mz) const {
+  Lookup lookup{mz, 0, 0};
+  if (!(tolerance_ >= 0)) return lookup;  // a negative tolerance matches nothing
+  lookup.bucket = keyOf(mz, &lookup.neighbour);
+  __builtin_prefetch(&slots_[homeSlot(lookup.bucket)]);
+  __builtin_prefetch(&slots_[homeSlot(lookup.neighbour)]);
+  return lookup;
+}
+
+int64_t BinIndex::find(const Lookup& lookup, const std::vector<float>& bins) const {
+  if (!(tolerance_ >= 0)) return -1;
+  const float mz = lookup.mz;
   const auto within = [this, mz](float peak) {
     return core::toSingle(std::fabs(static_cast<double>(peak) - mz)) <= tolerance_;
   };
-  int64_t neighbour;
-  const int64_t key = keyOf(mz, &neighbour);
   int64_t first = -1;
-  for (const int64_t bucket : {key, neighbour}) {
+  for (const int64_t bucket : {lookup.bucket, lookup.neighbour}) {
     if (bucket == -1 - kValueKeys) continue;
     const Slot& slot = slots_[slotOf(bucket)];
     if (slot.head == kNone) continue;
@@ -85,21 +95,13 @@ int64_t BinIndex::find(float mz, const std::vector<float>& bins) const {
   return first;
 }
 
-void BinIndex::add(float mz, uint32_t index) {
+void BinIndex::add(const Lookup& lookup, uint32_t index) {
   if (next_.size() <= index) next_.resize(index + 1, kNone);
   if (!(tolerance_ >= 0)) return;
-  const int64_t key = keyOf(mz, nullptr);
-  const uint32_t previous = slots_[slotOf(key)].head;
+  const uint32_t previous = slots_[slotOf(lookup.bucket)].head;
   next_[index] = previous == kNone ? kNone : previous & ~kMore;
-  setHead(key, previous == kNone ? index : index | kMore, mz);
+  setHead(lookup.bucket, previous == kNone ? index : index | kMore, lookup.mz);
   if (2 * used_ > slots_.size()) grow();
-}
-
-void BinIndex::prefetch(float mz) const {
-  int64_t neighbour;
-  const int64_t key = keyOf(mz, &neighbour);
-  __builtin_prefetch(&slots_[homeSlot(key)]);
-  __builtin_prefetch(&slots_[homeSlot(neighbour)]);
 }
 
 }  // namespace orbenal::noise

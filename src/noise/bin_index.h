@@ -14,15 +14,22 @@ class BinIndex {
  public:
   explicit BinIndex(float tolerance);
 
-  // The index of the first-opened bin within the tolerance of mz, or -1.
-  int64_t find(float mz, const std::vector<float>& bins) const;
+  // The buckets of an m/z, worked out once for find and add.
+  struct Lookup {
+    float mz;
+    int64_t bucket;
+    int64_t neighbour;
+  };
 
-  // Records that the next bin, opened at mz, has index `index`.
-  void add(float mz, uint32_t index);
+  // Works out the buckets of mz and starts loading them, so that the memory's latency
+  // overlaps other work until find.
+  Lookup prepare(float mz) const;
 
-  // Starts loading the buckets find(mz) will look at, to overlap the memory's latency
-  // with other work.
-  void prefetch(float mz) const;
+  // The index of the first-opened bin within the tolerance of the m/z, or -1.
+  int64_t find(const Lookup& lookup, const std::vector<float>& bins) const;
+
+  // Records that the next bin, opened at the m/z, has index `index`.
+  void add(const Lookup& lookup, uint32_t index);
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -46,6 +53,7 @@ class BinIndex {
 
   float tolerance_;
   double width_;
+  double perWidth_;             // 1 / width_: one multiplication a peak instead of a division
   std::vector<Slot> slots_;     // open addressing, linear probing
   std::vector<uint32_t> next_;  // per bin: the bin opened before it in its bucket
   size_t used_ = 0;

@@ -35,32 +35,6 @@ struct LineCounts {
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-// The whole line around position `at`.
-std::string_view lineAround(std::string_view text, size_t at) {
-  size_t first = at;
-  while (first > 0 && !isLineEnd(text[first - 1])) --first;
-  size_t last = at;
-  while (last < text.size() && !isLineEnd(text[last])) ++last;
-  return text.substr(first, last - first);
-}
-
-// The lines that are `line` (a marker: apart from blanks and tabs), found by searching
-// the text for it rather than looking at every line.
-int64_t countLines(std::string_view text, std::string_view line, bool marker) {
-  int64_t count = 0;
-  for (size_t found = text.find(line); found != std::string_view::npos;
-       found = text.find(line, found + line.size())) {
-    const std::string_view whole = lineAround(text, found);
-    count += marker ? core::isMarkerLine(whole, line) : whole == line;
-  }
-  return count;
-}
-
-LineCounts countScanLines(std::string_view text) {
-  return {countLines(text, "BEGIN IONS", true), countLines(text, "MS LEVEL=2", false),
-          countLines(text, "MS LEVEL=1", false)};
-}
-
 // Adds the peaks of one file's MS/MS scans to the bins. Each peak is binned when the
 // next one has been read, so that its buckets are being fetched meanwhile.
 class FileBinner {
@@ -68,9 +42,9 @@ class FileBinner {
   FileBinner(TUberscan& bins, BinIndex& index) : bins_(bins), index_(index) {}
 
   void add(float mz) {
-    index_.prefetch(mz);
+    const BinIndex::Lookup next = index_.prepare(mz);
     flush();
-    pending_ = mz;
+    pending_ = next;
     hasPending_ = true;
   }
 
@@ -83,59 +57,72 @@ class FileBinner {
       return;
     }
     index_.add(pending_, static_cast<uint32_t>(bins_.Peak.size()));
-    bins_.Peak.push_back(pending_);
+    bins_.Peak.push_back(pending_.mz);
     bins_.observations.push_back(1);
   }
 
  private:
   TUberscan& bins_;
   BinIndex& index_;
-  float pending_ = 0;
+  BinIndex::Lookup pending_{};
   bool hasPending_ = false;
 };
 
-void binFile(TUberscan& bins, BinIndex& index, const std::string& path, std::string_view text,
-             int64_t scans, Host& host) {
-  const int maximum = static_cast<int>(std::min<int64_t>(scans, INT32_MAX));
+// Counts the file's scan lines and bins the peaks of its MS/MS scans in one pass over
+// pieces of it.
+LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Host& host) {
+  core::TextPieces pieces(path);
+  const int maximum = static_cast<int>(std::min<size_t>(pieces.fileSize() >> 10, INT32_MAX));
+  host.progress(0, maximum);
+  LineCounts counts;
   FileBinner binner(bins, index);
-  int64_t position = 0;
   bool inScan = false;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  for (int64_t number = 1; p < end; ++number) {
-    const char* const start = p;
-    bool tab = false;
-    bool blank = false;
-    bool keyOrComment = false;
-    for (; p < end && !isLineEnd(*p); ++p) {
-      tab |= *p == '\t';
-      blank |= *p == ' ';
-      keyOrComment |= *p == '=' || *p == '#' || *p == ':';
+  int64_t number = 0;
+  size_t done = 0;
+  for (std::string_view piece; pieces.next(piece);) {
+    const char* p = piece.data();
+    const char* const end = p + piece.size();
+    while (p < end) {
+      ++number;
+      const char* const start = p;
+      bool tab = false;
+      bool blank = false;
+      bool keyOrComment = false;
+      for (; p < end && !isLineEnd(*p); ++p) {
+        tab |= *p == '\t';
+        blank |= *p == ' ';
+        keyOrComment |= *p == '=' || *p == '#' || *p == ':';
+      }
+      const std::string_view line(start, static_cast<size_t>(p - start));
+      if (p < end) p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+      if (core::isMarkerLine(line, "BEGIN IONS")) {
+        ++counts.begin;
+        inScan = true;
+        continue;
+      }
+      if (line == "MS LEVEL=1") {
+        ++counts.msLevel;
+        inScan = false;
+        continue;
+      }
+      if (line == "MS LEVEL=2") ++counts.msmsLevel;
+      if (!inScan || keyOrComment || (!tab && !blank) || core::isMarkerLine(line, "END IONS")) {
+        continue;
+      }
+      const std::string_view field = firstField(line, tab ? '\t' : ' ');
+      if (field.empty()) continue;
+      try {
+        binner.add(core::strictSingle(field));
+      } catch (const Error& e) {
+        binner.flush();
+        throw Error(e.message(), SourcePlace{path, number});
+      }
     }
-    const std::string_view line(start, static_cast<size_t>(p - start));
-    if (p < end) p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
-    if (core::isMarkerLine(line, "BEGIN IONS")) {
-      host.progress(static_cast<int>(std::min<int64_t>(++position, INT32_MAX)), maximum);
-      inScan = true;
-      continue;
-    }
-    if (line == "MS LEVEL=1") {
-      inScan = false;
-      continue;
-    }
-    if (!inScan || keyOrComment || (!tab && !blank) || core::isMarkerLine(line, "END IONS")) {
-      continue;
-    }
-    const std::string_view field = firstField(line, tab ? '\t' : ' ');
-    if (field.empty()) continue;
-    try {
-      binner.add(core::strictSingle(field));
-    } catch (const Error& e) {
-      binner.flush();
-      throw Error(e.message(), SourcePlace{path, number});
-    }
+    done += piece.size();
+    host.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), maximum);
   }
   binner.flush();
+  return counts;
 }
 
 }  // namespace
@@ -168,14 +155,11 @@ void CreateUberscan(NoiseState& noise, float tolerance, const std::vector<std::s
   BinIndex index(tolerance);
   for (const std::string& path : files) {
     host.log(path);
-    const core::TextFile file(path);
-    const LineCounts counts = countScanLines(file.text());
-    const int64_t scans = counts.msmsLevel > 1 ? counts.msmsLevel : counts.begin;
+    // One pass: the counts are logged when known, before "file done".
+    const LineCounts counts = binFile(noise.Uberscan, index, path, host);
     host.log("Counted: " + std::to_string(counts.begin) + " scans in this file");
     host.log("Out of which, " + std::to_string(counts.msLevel) + " are MS level scans.");
-    noise.ProfileScanTotal += scans;
-    host.progress(0, static_cast<int>(std::min<int64_t>(counts.begin, INT32_MAX)));
-    binFile(noise.Uberscan, index, path, file.text(), counts.begin, host);
+    noise.ProfileScanTotal += counts.msmsLevel > 1 ? counts.msmsLevel : counts.begin;
     host.log("file done");
   }
   host.progress(0, 0);

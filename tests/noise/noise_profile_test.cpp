@@ -158,11 +158,12 @@ TEST(BinIndex, GivesTheBinsOfTheLinearSearch) {
       std::vector<int64_t> observations;
       BinIndex index(tolerance);
       for (float mz : mzs) {
-        const int64_t bin = index.find(mz, peaks);
+        const BinIndex::Lookup lookup = index.prepare(mz);
+        const int64_t bin = index.find(lookup, peaks);
         if (bin >= 0) {
           ++observations[static_cast<size_t>(bin)];
         } else {
-          index.add(mz, static_cast<uint32_t>(peaks.size()));
+          index.add(lookup, static_cast<uint32_t>(peaks.size()));
           peaks.push_back(mz);
           observations.push_back(1);
         }
