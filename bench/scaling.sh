@@ -33,4 +33,4 @@ compare() {  # name, scans and peak range of the small file, then of the large o
 
 compare "scans x4" 5000 100 400 20000 100 400
 compare "peaks per scan x4" 100 20000 20000 100 80000 80000
-compare "one scan, peaks x4" 1 250000 250000 1 1000000 1000000
+compare "one scan, peaks x4" 1 1000000 1000000 1 4000000 4000000
