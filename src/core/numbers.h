@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -190,16 +191,27 @@ inline char* writeUnsigned(char* out, uint64_t value) {
   return writeFixedDigits<4>(out, static_cast<uint32_t>(value % 10000));
 }
 
+inline uint64_t digitPair(uint32_t value) {
+  uint16_t pair;
+  __builtin_memcpy(&pair, kDigitPairs + value * 2, 2);
+  return pair;
+}
+
 // A number below 10^8 without leading zeros ("" for 0), without a branch on its size:
-// eight digits are written to a scratch word and the significant ones copied.
+// its eight digits are put together in a register, first digit lowest, the leading
+// zeros shifted out and eight bytes stored (only the significant ones count).
 inline char* writeShortUnsigned(char* out, uint64_t value) {
-  char digits[8];
-  writeFixedDigits<8>(digits, static_cast<uint32_t>(value));
-  const int count = (value >= 1) + (value >= 10) + (value >= 100) + (value >= 1000) +
-                    (value >= 10000) + (value >= 100000) + (value >= 1000000) + (value >= 10000000);
-  char shifted[16] = {};
-  __builtin_memcpy(shifted, digits, 8);
-  __builtin_memcpy(out, shifted + (8 - count), 8);
+  static_assert(std::endian::native == std::endian::little, "digits are laid out little-endian");
+  if (value == 0) return out;
+  const auto number = static_cast<uint32_t>(value);
+  const uint32_t high = number / 10000;
+  const uint32_t low = number % 10000;
+  uint64_t word = digitPair(high / 100) | digitPair(high % 100) << 16 | digitPair(low / 100) << 32 |
+                  digitPair(low % 100) << 48;
+  const int count = 1 + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) +
+                    (value >= 100000) + (value >= 1000000) + (value >= 10000000);
+  word >>= 8 * (8 - count);
+  __builtin_memcpy(out, &word, 8);
   return out + count;
 }
 
