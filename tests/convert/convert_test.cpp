@@ -516,13 +516,7 @@ TEST(BatchConvert, SeveralJobsWriteAndLogAsOneJobDoes) {
     Button2Click(state, ConverterSettings{}, files, host, jobs);
     for (int i = 0; i < 4; ++i)
       outputs.push_back(test::readFile(files[static_cast<size_t>(i)] + ".MGX"));
-    Lines log;
-    for (std::string line : host.lines) {
-      const size_t at = line.find(dir.path().string());
-      if (at != std::string::npos) line.replace(at, dir.path().string().size(), "<dir>");
-      log.push_back(line);
-    }
-    return log;
+    return host.logWithoutTime(dir.path().string());
   };
   std::vector<std::string> one;
   std::vector<std::string> three;

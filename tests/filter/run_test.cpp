@@ -201,13 +201,7 @@ TEST(BStartClick, SeveralJobsWriteAndLogAsOneJobDoes) {
     filter::BStartClick(state, settings, list, files, host, jobs);
     for (int i = 1; i < 6; ++i)
       outputs.push_back(test::readFile(dir.file("Dynamic_f" + std::to_string(i) + ".mgf.MGF")));
-    std::vector<std::string> log;
-    for (std::string line : host.logWithoutTime()) {
-      const size_t at = line.find(dir.path().string());
-      if (at != std::string::npos) line.replace(at, dir.path().string().size(), "<dir>");
-      log.push_back(line);
-    }
-    return log;
+    return host.logWithoutTime(dir.path().string());
   };
   std::vector<std::string> one;
   std::vector<std::string> two;

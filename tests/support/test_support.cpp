@@ -25,7 +25,7 @@ std::optional<std::string> RecordingHost::askSaveFileName() {
   return answer;
 }
 
-std::vector<std::string> RecordingHost::logWithoutTime() const {
+std::vector<std::string> RecordingHost::logWithoutTime(const std::string& folder) const {
   const auto startsWithTime = [](const std::string& line) {
     if (line.size() < 11 || line.compare(8, 3, " : ") != 0) return false;
     for (int i : {0, 1, 3, 4, 6, 7}) {
@@ -35,7 +35,10 @@ std::vector<std::string> RecordingHost::logWithoutTime() const {
   };
   std::vector<std::string> result;
   for (const std::string& line : lines) {
-    result.push_back(startsWithTime(line) ? "<time>" + line.substr(8) : line);
+    std::string kept = startsWithTime(line) ? "<time>" + line.substr(8) : line;
+    const size_t at = folder.empty() ? std::string::npos : kept.find(folder);
+    if (at != std::string::npos) kept.replace(at, folder.size(), "<dir>");
+    result.push_back(std::move(kept));
   }
   return result;
 }

@@ -23,8 +23,9 @@ struct RecordingHost : Host {
   }
   std::optional<std::string> askSaveFileName() override;
 
-  // The log with the time of day replaced by "<time>".
-  std::vector<std::string> logWithoutTime() const;
+  // The log with the time of day replaced by "<time>", and the first mention of
+  // `folder` in a line (when given) by "<dir>".
+  std::vector<std::string> logWithoutTime(const std::string& folder = "") const;
 };
 
 // A fresh folder under the system's temporary folder, removed with the object.
