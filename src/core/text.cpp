@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "core/error.h"
 
@@ -118,38 +117,18 @@ size_t InputFile::size() const {
                                                               : 0;
 }
 
-namespace {
-
-// The file's bytes in a buffer that is never zero-filled first.
-struct RawBytes {
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-};
-
-RawBytes readRaw(const std::string& path) {
-  InputFile file(path);
-  size_t capacity = file.size() + 1;
-  RawBytes raw{std::unique_ptr<char[]>(new char[capacity]), 0};
-  preferHugePages(raw.data.get(), capacity);
-  for (;;) {
-    if (raw.size == capacity) {  // the file grew, or its size is not known
-      std::unique_ptr<char[]> larger(new char[capacity * 2]);
-      std::memcpy(larger.get(), raw.data.get(), raw.size);
-      raw.data = std::move(larger);
-      capacity *= 2;
-    }
-    const size_t got = file.read(raw.data.get() + raw.size, capacity - raw.size);
-    if (got == 0) break;
-    raw.size += got;
-  }
-  return raw;
-}
-
-}  // namespace
-
 std::string readFileBytes(const std::string& path) {
-  const RawBytes raw = readRaw(path);
-  return std::string(raw.data.get(), raw.size);
+  InputFile file(path);
+  std::string bytes(file.size() + 1, '\0');
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew
+    const size_t got = file.read(bytes.data() + filled, bytes.size() - filled);
+    if (got == 0) break;
+    filled += got;
+  }
+  bytes.resize(filled);
+  return bytes;
 }
 
 namespace {
@@ -219,18 +198,6 @@ bool startsWithByteOrderMark(std::string_view bytes) {
 }
 
 }  // namespace
-
-TextFile::TextFile(const std::string& path) {
-  RawBytes raw = readRaw(path);
-  const std::string_view bytes(raw.data.get(), raw.size);
-  if (startsWithByteOrderMark(bytes)) {
-    decoded_ = decodeText(std::string(bytes));
-    text_ = decoded_;
-  } else {
-    bytes_ = std::move(raw.data);
-    text_ = bytes;
-  }
-}
 
 std::string readTextFile(const std::string& path) { return decodeText(readFileBytes(path)); }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,19 +121,6 @@ class TextPieces {
   size_t begin_ = 0;  // the unreturned bytes are buffer_[begin_, end_)
   size_t end_ = 0;
   bool atEnd_ = false;
-};
-
-// A whole text file read in one go, as readTextFile reads it, without copying the
-// bytes of a file that has no byte-order mark.
-class TextFile {
- public:
-  explicit TextFile(const std::string& path);
-  std::string_view text() const { return text_; }
-
- private:
-  std::unique_ptr<char[]> bytes_;
-  std::string decoded_;
-  std::string_view text_;
 };
 
 }  // namespace orbenal::core
