@@ -51,6 +51,7 @@ std::string usageText() {
          "       orbenal merge   FILE...   all files into Merged.txt beside the last\n"
          "       orbenal convert [--set CbAutoCorrect=0|1] [--jobs N] FILE...   mzXML into "
          "FILE.MGX\n"
+         "       orbenal gui   the window\n"
          "options:\n"
          "  --set NAME=VALUE   set one option by its control name (repeatable)\n"
          "  --settings FILE    NAME=VALUE lines, # comments\n"

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -120,9 +122,25 @@ int runJob(const Arguments& arguments, TerminalHost& host) {
   return runFilter(arguments, host);
 }
 
+// "gui": the window is a program of its own beside this one, so that the command line
+// needs no window system.
+int startWindow(const std::vector<std::string>& words) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string window = (self.parent_path() / "orbenal-gui").string();
+  std::vector<char*> argv{const_cast<char*>(window.c_str())};
+  for (size_t i = 1; i < words.size(); ++i) argv.push_back(const_cast<char*>(words[i].c_str()));
+  argv.push_back(nullptr);
+  ::execv(window.c_str(), argv.data());
+  std::fprintf(stderr, "Error: %s: Cannot start the window: %s\n", window.c_str(),
+               std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int runCommand(const std::vector<std::string>& words) {
+  if (!words.empty() && words[0] == "gui") return startWindow(words);
   Arguments arguments;
   try {
     arguments = parseArguments(words);

@@ -123,13 +123,18 @@ void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakLis
   host.messageBox("formatting done!");
 }
 
-void BStartClick(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
-                 const std::vector<std::string>& files, Host& host, int jobs) {
-  state.AbortRequested = false;
+void runFromStart(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
+                  const std::vector<std::string>& files, Host& host, int jobs) {
   state.MzTolerance = core::toSingle(core::lenientFloat(settings.EMZtolerance));
   DoFormat(state, settings, list, files, host, jobs);
   host.progress(0, 0);
   host.log("ALL DONE!");
+}
+
+void BStartClick(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
+                 const std::vector<std::string>& files, Host& host, int jobs) {
+  state.AbortRequested = false;
+  runFromStart(state, settings, list, files, host, jobs);
 }
 
 }  // namespace orbenal::filter

@@ -27,8 +27,12 @@ std::string outputName(const std::string& inputPath, const FilterSettings& setti
 void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
               const std::vector<std::string>& files, Host& host, int jobs = 1);
 
-// "Start filtering": clears the abort request, reads the m/z tolerance, runs DoFormat and
-// logs "ALL DONE!" when it returns.
+// The run "Start filtering" starts once it has cleared the abort request: reads the m/z
+// tolerance, runs DoFormat and logs "ALL DONE!" when it returns. The window clears the
+// request itself, so that an "ABORT" pressed as the run starts is not lost.
+void runFromStart(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
+                  const std::vector<std::string>& files, Host& host, int jobs = 1);
+// "Start filtering": clears the abort request, then runFromStart.
 void BStartClick(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
                  const std::vector<std::string>& files, Host& host, int jobs = 1);
 

@@ -1,0 +1,169 @@
+#include "app/job_runner.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QThread>
+#include <algorithm>
+
+#include "app/log_view.h"
+#include "core/error.h"
+
+namespace orbenal::app {
+
+namespace {
+
+constexpr int kFlushIntervalMs = 50;
+// A tick shows at most this many lines, so that a job that logs millions of lines
+// never keeps the window from repainting for long.
+constexpr size_t kLinesPerFlush = 50000;
+
+bool onGuiThread() { return QThread::currentThread() == qApp->thread(); }
+
+}  // namespace
+
+JobRunner::JobRunner(QWidget& dialogParent, LogView* log, QProgressBar* bar, QLabel* counter)
+    : dialogParent_(dialogParent), log_(log), bar_(bar), counter_(counter) {
+  flushTimer_.setInterval(kFlushIntervalMs);
+  connect(&flushTimer_, &QTimer::timeout, this, &JobRunner::flush);
+}
+
+JobRunner::~JobRunner() { cancelAndWait(); }
+
+void JobRunner::start(Job job, std::function<void()> done) {
+  if (busy()) return;
+  cancelling_ = false;
+  error_.reset();
+  done_ = std::move(done);
+  worker_ = QThread::create([this, job = std::move(job)] {
+    try {
+      job(*this);
+    } catch (const Error& e) {
+      error_ = e.what();
+    } catch (const std::exception& e) {  // out of memory, mostly: the window goes on
+      error_ = e.what();
+    }
+  });
+  connect(worker_, &QThread::finished, this, &JobRunner::onWorkerEnded);
+  flushTimer_.start();
+  worker_->start();
+}
+
+void JobRunner::runHere(const Job& job) {
+  try {
+    job(*this);
+  } catch (const Error& e) {
+    flush();
+    showError(e.what());
+  }
+  flush();
+}
+
+void JobRunner::cancelAndWait() {
+  if (!busy()) return;
+  cancelling_ = true;
+  while (busy()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+}
+
+void JobRunner::onWorkerEnded() {
+  flushTimer_.stop();
+  flush();
+  worker_->deleteLater();
+  worker_ = nullptr;
+  if (error_ && !cancelling_) showError(*error_);
+  if (done_) std::exchange(done_, {})();
+  emit finished();
+}
+
+void JobRunner::log(std::string_view line) {
+  std::lock_guard lock(pendingMutex_);
+  pendingLines_.emplace_back(line);
+}
+
+void JobRunner::progress(int position, int maximum) {
+  position_ = position;
+  maximum_ = maximum;
+}
+
+void JobRunner::fileCounter(int current, int total) {
+  current_ = current;
+  total_ = total;
+  counterChanged_ = true;
+}
+
+void JobRunner::flush() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(pendingMutex_);
+    if (pendingLines_.size() <= kLinesPerFlush) {
+      lines.swap(pendingLines_);
+    } else {
+      const auto end = pendingLines_.begin() + kLinesPerFlush;
+      lines.assign(std::make_move_iterator(pendingLines_.begin()), std::make_move_iterator(end));
+      pendingLines_.erase(pendingLines_.begin(), end);
+    }
+  }
+  if (log_ && !lines.empty()) log_->appendLines(lines);
+  if (bar_) {
+    const int position = position_;
+    bar_->setRange(0, std::max({maximum_.load(), position, 1}));
+    bar_->setValue(position);
+  }
+  if (counter_ && counterChanged_.exchange(false)) {
+    counter_->setText(QStringLiteral("%1 / %2").arg(current_.load()).arg(total_.load()));
+  }
+  // Lines left over from a long burst go out on the next tick, or right away after the job.
+  if (!busy() && !pendingLines_.empty()) flush();
+}
+
+void JobRunner::showError(const std::string& text) {
+  QMessageBox::critical(&dialogParent_, QApplication::applicationName(),
+                        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+template <typename Answer>
+Answer JobRunner::ask(const std::function<Answer()>& question, Answer whenCancelled) {
+  if (onGuiThread()) {
+    flush();
+    return question();
+  }
+  if (cancelling_) return whenCancelled;
+  Answer answer = whenCancelled;
+  // The lines logged before the question are shown before it.
+  QMetaObject::invokeMethod(
+      this,
+      [&] {
+        if (cancelling_) return;
+        flush();
+        answer = question();
+      },
+      Qt::BlockingQueuedConnection);
+  return answer;
+}
+
+void JobRunner::messageBox(std::string_view text) {
+  const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  ask<bool>(
+      [&] {
+        QMessageBox::information(&dialogParent_, QApplication::applicationName(), shown);
+        return true;
+      },
+      false);
+}
+
+std::optional<std::string> JobRunner::askSaveFileName() {
+  return ask<std::optional<std::string>>(
+      [&]() -> std::optional<std::string> {
+        const QString name = QFileDialog::getSaveFileName(&dialogParent_);
+        if (name.isEmpty()) return std::nullopt;
+        return QFile::encodeName(name).toStdString();
+      },
+      std::nullopt);
+}
+
+}  // namespace orbenal::app

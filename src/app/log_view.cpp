@@ -1,0 +1,33 @@
+#include "app/log_view.h"
+
+namespace orbenal::app {
+
+LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setUndoRedoEnabled(false);  // an undo stack would hold every batch a second time
+}
+
+void LogView::appendLines(const std::vector<std::string>& lines) {
+  QString batch;
+  size_t size = lines.size();
+  for (const std::string& line : lines) size += line.size();
+  batch.reserve(static_cast<qsizetype>(size));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) batch += QLatin1Char('\n');
+    batch += QLatin1String(lines[i].data(), static_cast<qsizetype>(lines[i].size()));
+  }
+  appendPlainText(batch);
+}
+
+QStringList LogView::lines() const {
+  if (document()->isEmpty()) return {};
+  return toPlainText().split(QLatin1Char('\n'));
+}
+
+void LogView::copyAll() {
+  selectAll();
+  copy();
+}
+
+}  // namespace orbenal::app

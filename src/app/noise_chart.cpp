@@ -1,0 +1,56 @@
+#include "app/noise_chart.h"
+
+#include <QChart>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace orbenal::app {
+
+NoiseChart::NoiseChart(QWidget* parent)
+    : QChartView(parent), series_(new QLineSeries), xAxis_(new QValueAxis), yAxis_(new QValueAxis) {
+  auto* chart = new QChart;
+  chart->legend()->hide();
+  series_->setName(QStringLiteral("SeriesPersistent"));
+  chart->addSeries(series_);
+  xAxis_->setTitleText(QStringLiteral("m/z"));
+  yAxis_->setTitleText(QStringLiteral("Persistence (%)"));
+  xAxis_->setLabelFormat(QStringLiteral("%.0f"));
+  yAxis_->setLabelFormat(QStringLiteral("%.0f"));
+  chart->addAxis(xAxis_, Qt::AlignBottom);
+  chart->addAxis(yAxis_, Qt::AlignLeft);
+  series_->attachAxis(xAxis_);
+  series_->attachAxis(yAxis_);
+  setChart(chart);
+  setRenderHint(QPainter::Antialiasing, false);
+  clearBars();
+}
+
+void NoiseChart::showBars(const std::vector<noise::ChartBar>& bars) {
+  // Each stick goes up and back down to the axis: (x, 0) -> (x, h) -> (x, 0).
+  QList<QPointF> points;
+  points.reserve(static_cast<qsizetype>(3 * bars.size()));
+  double lowest = 0;
+  double highest = 1;
+  double tallest = 1;
+  if (!bars.empty()) {
+    lowest = bars.front().mz;
+    highest = bars.back().mz;
+  }
+  for (const noise::ChartBar& bar : bars) {
+    const double height = static_cast<double>(bar.percentage);
+    points << QPointF(bar.mz, 0) << QPointF(bar.mz, height) << QPointF(bar.mz, 0);
+    lowest = std::min<double>(lowest, bar.mz);
+    highest = std::max<double>(highest, bar.mz);
+    tallest = std::max(tallest, height);
+  }
+  series_->replace(points);
+  const double margin = std::max(1.0, (highest - lowest) * 0.02);
+  xAxis_->setRange(std::max(0.0, lowest - margin), highest + margin);
+  yAxis_->setRange(0, tallest * 1.05);
+  barCount_ = static_cast<int>(bars.size());
+}
+
+void NoiseChart::clearBars() { showBars({}); }
+
+}  // namespace orbenal::app
