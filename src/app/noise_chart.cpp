@@ -7,9 +7,14 @@
 
 namespace orbenal::app {
 
+// The chart is handed to the view as it is built: a view made without one makes a
+// chart of its own, which setChart() would release rather than delete.
 NoiseChart::NoiseChart(QWidget* parent)
-    : QChartView(parent), series_(new QLineSeries), xAxis_(new QValueAxis), yAxis_(new QValueAxis) {
-  auto* chart = new QChart;
+    : QChartView(new QChart, parent),
+      series_(new QLineSeries),
+      xAxis_(new QValueAxis),
+      yAxis_(new QValueAxis) {
+  QChart* chart = this->chart();
   chart->legend()->hide();
   series_->setName(QStringLiteral("SeriesPersistent"));
   chart->addSeries(series_);
@@ -21,7 +26,6 @@ NoiseChart::NoiseChart(QWidget* parent)
   chart->addAxis(yAxis_, Qt::AlignLeft);
   series_->attachAxis(xAxis_);
   series_->attachAxis(yAxis_);
-  setChart(chart);
   setRenderHint(QPainter::Antialiasing, false);
   clearBars();
 }
