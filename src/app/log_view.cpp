@@ -1,5 +1,7 @@
 #include "app/log_view.h"
 
+#include <QScrollBar>
+
 namespace orbenal::app {
 
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
@@ -17,7 +19,13 @@ void LogView::appendLines(const std::vector<std::string>& lines) {
     if (i > 0) batch += QLatin1Char('\n');
     batch += QLatin1String(lines[i].data(), static_cast<qsizetype>(lines[i].size()));
   }
+  // Follow the end unless the user scrolled up to read.
+  QScrollBar* scrollBar = verticalScrollBar();
+  const bool following = scrollBar->value() == scrollBar->maximum();
   appendPlainText(batch);
+  if (!following) return;
+  moveCursor(QTextCursor::End);
+  ensureCursorVisible();  // lays the end out, where the scroll bar's maximum may lag
 }
 
 QStringList LogView::lines() const {

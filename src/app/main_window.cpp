@@ -48,6 +48,8 @@ MainWindow::MainWindow() {
   tabs_->addTab(buildNoiseTab(), QStringLiteral("Noise filter"));
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
+  // As high as its tallest page, whichever shows: the log below keeps its height.
+  tabs_->setFixedHeight(tabs_->sizeHint().height());
   layout->addWidget(tabs_);
   layout->addWidget(buildOperations());
   layout->addWidget(buildLogArea(), 1);

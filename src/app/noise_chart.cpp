@@ -17,6 +17,7 @@ NoiseChart::NoiseChart(QWidget* parent)
   QChart* chart = this->chart();
   chart->legend()->hide();
   series_->setName(QStringLiteral("SeriesPersistent"));
+  series_->setPen(QPen(QColor(32, 159, 223), 2));
   chart->addSeries(series_);
   xAxis_->setTitleText(QStringLiteral("m/z"));
   yAxis_->setTitleText(QStringLiteral("Persistence (%)"));
@@ -51,7 +52,9 @@ void NoiseChart::showBars(const std::vector<noise::ChartBar>& bars) {
   series_->replace(points);
   const double margin = std::max(1.0, (highest - lowest) * 0.02);
   xAxis_->setRange(std::max(0.0, lowest - margin), highest + margin);
-  yAxis_->setRange(0, tallest * 1.05);
+  yAxis_->setRange(0, tallest);
+  xAxis_->applyNiceNumbers();
+  yAxis_->applyNiceNumbers();
   barCount_ = static_cast<int>(bars.size());
 }
 

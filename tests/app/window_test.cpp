@@ -176,6 +176,7 @@ class WindowTest : public QObject {
   void converterWindowConvertsAndHandlesKeys();
   void editorOpensAndSaves();
   void memoryGaugeIsRoundedAndFull();
+  void tourForScreenshots();
 };
 
 void WindowTest::everyControlShowsItsCaptionAndDefault() {
@@ -630,6 +631,57 @@ void WindowTest::memoryGaugeIsRoundedAndFull() {
   }
   const app::MemoryUse use = app::readMemoryUse();
   QVERIFY(use.workingSetMiB > 0 && use.totalMiB > use.workingSetMiB);
+}
+
+// Not a check: with ORBENAL_SCREENSHOTS set to a folder, runs the real files through
+// every tab and saves a picture of each there (scripts/screenshots.sh).
+void WindowTest::tourForScreenshots() {
+  const QByteArray folder = qgetenv("ORBENAL_SCREENSHOTS");
+  if (folder.isEmpty()) QSKIP("ORBENAL_SCREENSHOTS names no folder");
+  const fs::path out = fs::absolute(folder.toStdString());
+  fs::create_directories(out);
+  const auto save = [&out](QWidget& widget, const char* name) {
+    QApplication::processEvents();
+    QVERIFY(widget.grab().save(QString::fromStdString((out / name).string())));
+  };
+  std::vector<std::string> files = kRealMgf;
+  files.push_back("MzXMLFile_1.mzXML");
+  Workplace place(files);
+  copyExampleList(place);
+  MainWindow window;
+  DialogAnswerer answerer;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  auto* tabs = window.findChild<QTabWidget*>();
+
+  addFiles(window, place, kRealMgf);
+  QTest::keyClicks(child<QLineEdit>(window, "EMaxPeaks"), "\b\b\b50");
+  QVERIFY(runToEnd(window, "BStart"));
+  save(window, "basic-conversion.png");
+  tabs->setCurrentIndex(1);
+  save(window, "limiter.png");
+
+  child<QLineEdit>(window, "EPersistentCutoff")->setText("40");
+  child<QLineEdit>(window, "EPersistentPercentage")->setText("10");
+  QVERIFY(runToEnd(window, "BPersistent"));
+  tabs->setCurrentIndex(3);
+  save(window, "noise-filter.png");
+  click(window, "AdvGlassButton4");
+  tabs->setCurrentIndex(2);
+  save(window, "peak-inclusion-exclusion.png");
+
+  app::ConverterWindow& converter = window.converterWindow();
+  click(window, "Button3");
+  QSignalSpy converted(&converter, &app::ConverterWindow::batchFinished);
+  converter.convertFiles({QString::fromStdString(place.file("MzXMLFile_1.mzXML"))});
+  QVERIFY(converted.wait(kJobTimeoutMs));
+  save(converter, "converter.png");
+
+  place.dir().write("Inclusionlist.txt", test::readFile(place.file("InExclusionList.txt")));
+  click(window, "BeditInclusion");
+  save(window.editorWindow(), "editor.png");
+  window.menuBar()->actions().front()->trigger();
+  save(window.aboutWindow(), "about.png");
 }
 
 int main(int argc, char** argv) {
