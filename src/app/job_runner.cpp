@@ -18,7 +18,7 @@ namespace {
 constexpr int kFlushIntervalMs = 50;
 // A tick shows at most this many lines, so that a job that logs millions of lines
 // never keeps the window from repainting for long.
-constexpr size_t kLinesPerFlush = 50000;
+constexpr size_t kLinesPerFlush = 10000;
 
 bool onGuiThread() { return QThread::currentThread() == qApp->thread(); }
 
@@ -34,6 +34,7 @@ JobRunner::~JobRunner() { cancelAndWait(); }
 
 void JobRunner::start(Job job, std::function<void()> done) {
   if (busy()) return;
+  running_ = true;
   cancelling_ = false;
   error_.reset();
   done_ = std::move(done);
@@ -55,10 +56,10 @@ void JobRunner::runHere(const Job& job) {
   try {
     job(*this);
   } catch (const Error& e) {
-    flush();
+    flushAll();
     showError(e.what());
   }
-  flush();
+  flushAll();
 }
 
 void JobRunner::cancelAndWait() {
@@ -71,10 +72,20 @@ void JobRunner::cancelAndWait() {
 }
 
 void JobRunner::onWorkerEnded() {
-  flushTimer_.stop();
-  flush();
   worker_->deleteLater();
   worker_ = nullptr;
+  finishWhenShown();
+}
+
+void JobRunner::finishWhenShown() {
+  if (cancelling_) pendingLines_.clear();  // the window is going: nobody reads them
+  flush();
+  if (!pendingLines_.empty()) {  // the worker has ended: no lock needed
+    QTimer::singleShot(0, this, &JobRunner::finishWhenShown);
+    return;
+  }
+  flushTimer_.stop();
+  running_ = false;
   if (error_ && !cancelling_) showError(*error_);
   if (done_) std::exchange(done_, {})();
   emit finished();
@@ -117,8 +128,14 @@ void JobRunner::flush() {
   if (counter_ && counterChanged_.exchange(false)) {
     counter_->setText(QStringLiteral("%1 / %2").arg(current_.load()).arg(total_.load()));
   }
-  // Lines left over from a long burst go out on the next tick, or right away after the job.
-  if (!busy() && !pendingLines_.empty()) flush();
+}
+
+void JobRunner::flushAll() {
+  for (;;) {
+    flush();
+    std::lock_guard lock(pendingMutex_);
+    if (pendingLines_.empty()) return;
+  }
 }
 
 void JobRunner::showError(const std::string& text) {
@@ -129,7 +146,7 @@ void JobRunner::showError(const std::string& text) {
 template <typename Answer>
 Answer JobRunner::ask(const std::function<Answer()>& question, Answer whenCancelled) {
   if (onGuiThread()) {
-    flush();
+    flushAll();
     return question();
   }
   if (cancelling_) return whenCancelled;
@@ -139,7 +156,7 @@ Answer JobRunner::ask(const std::function<Answer()>& question, Answer whenCancel
       this,
       [&] {
         if (cancelling_) return;
-        flush();
+        flushAll();
         answer = question();
       },
       Qt::BlockingQueuedConnection);

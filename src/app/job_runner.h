@@ -33,7 +33,7 @@ class JobRunner final : public QObject, private Host {
   JobRunner(QWidget& dialogParent, LogView* log, QProgressBar* bar, QLabel* counter);
   ~JobRunner() override;
 
-  bool busy() const { return worker_ != nullptr; }
+  bool busy() const { return running_; }
   // Runs job on a worker thread, then done on the GUI thread, also after an error,
   // which shows in a message box first.
   void start(Job job, std::function<void()> done = {});
@@ -53,7 +53,11 @@ class JobRunner final : public QObject, private Host {
   void messageBox(std::string_view text) override;
   std::optional<std::string> askSaveFileName() override;
 
-  void flush();  // GUI thread: pending lines and gauges to the widgets
+  void flush();     // GUI thread: a batch of pending lines and the gauges to the widgets
+  void flushAll();  // every pending line at once
+  // After the worker: shows the lines left a batch per turn of the event loop, then ends
+  // the job.
+  void finishWhenShown();
   void showError(const std::string& text);
   void onWorkerEnded();
   // Runs question on the GUI thread, waiting for its answer when called from the worker.
@@ -66,6 +70,7 @@ class JobRunner final : public QObject, private Host {
   QLabel* counter_;
   QTimer flushTimer_;
   QThread* worker_ = nullptr;
+  bool running_ = false;  // from start() until the last line of the job is shown
   std::function<void()> done_;
   std::optional<std::string> error_;  // written by the worker before it ends
 

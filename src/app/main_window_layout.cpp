@@ -212,7 +212,7 @@ QWidget* MainWindow::buildInclusionTab() {
   auto* layout = new QHBoxLayout(page);
   layout->addLayout(gridArea, 1);
   layout->addWidget(groups);
-  lockedDuringJobs_.insert(lockedDuringJobs_.end(), {SgInExclusion_, none, all, editList, groups});
+  lockedDuringJobs_.insert(lockedDuringJobs_.end(), {SgInExclusion_, none, all, groups});
   return page;
 }
 
