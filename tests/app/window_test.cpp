@@ -165,6 +165,7 @@ class WindowTest : public QObject {
 
   void everyControlShowsItsCaptionAndDefault();
   void windowsShowTheirCaptions();
+  void aListThatFailsIsShownOnceTheWindowIsUp();
   void handlersActOnTheControls();
   void chosenFilesPassTheDialogCheck();
   void filterRunMatchesTheCommandLine();
@@ -344,6 +345,18 @@ void WindowTest::windowsShowTheirCaptions() {
 
   window.menuBar()->actions().front()->trigger();
   QVERIFY(window.aboutWindow().isVisible() && !window.aboutWindow().isModal());
+}
+
+void WindowTest::aListThatFailsIsShownOnceTheWindowIsUp() {
+  Workplace place;
+  place.dir().write("InExclusionList.txt", "500.5\tgood\r\nabc\tbad\r\n");
+  DialogAnswerer answerer;
+  MainWindow window;
+  QVERIFY(answerer.messages.isEmpty());  // not while the window is being made
+  QTRY_COMPARE(answerer.messages.size(), 1);
+  QVERIFY2(answerer.messages[0].startsWith("InExclusionList.txt:2: "),
+           qPrintable(answerer.messages[0]));
+  QCOMPARE(child<QTableView>(window, "SgInExclusion")->model()->rowCount(), 1);
 }
 
 void WindowTest::handlersActOnTheControls() {
