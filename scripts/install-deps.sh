@@ -3,6 +3,8 @@
 # screenshotting need. Quick and silent when everything is already present.
 set -euo pipefail
 
+# --peers adds the peer tools that bench/peers.sh times ours against (never needed to
+# build or test).
 packages=(
   g++ cmake ninja-build pkg-config ccache clang-format clang
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libxkbcommon-dev
@@ -11,6 +13,7 @@ packages=(
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   time
 )
+[ "${1:-}" = "--peers" ] && packages+=(topp)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Side by side with a peer toolkit (OpenMS TOPP, Debian's topp package), one core each:
+#  - the top-50 job on a generated MGF of about 200 MB and on every real MGF file:
+#    `orbenal filter` with "Keep most intense" 50 (also timed: reformat only, default
+#    options), MGF output, against FileConverter MGF->mzML, SpectraFilterNLargest
+#    -algorithm:n 50, FileConverter mzML->MGF;
+#  - `orbenal convert` on a generated mzXML of about 200 MB, plain and zlib, against
+#    FileConverter mzXML->MGF.
+# Prints MB/s of input and peak RSS (median of RUNS runs), and the ratio of the peer's
+# time to ours. Run by hand; it installs topp.
+#
+#   bench/peers.sh [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-3}
+bash scripts/install-deps.sh --peers
+cmake --preset release >/dev/null
+cmake --build --preset release --target orbenal orbenal_generate_mgf orbenal_generate_mzxml >/dev/null
+root=$PWD
+orbenal=$root/build/release/src/orbenal
+work=$root/build/bench/peers
+mkdir -p "$work"
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Runs a command on core 0; prints "seconds kilobytes".
+timed() {
+  sync
+  /usr/bin/time -f "%e %M" -o "$work/time.txt" taskset -c 0 "$@" >/dev/null 2>&1
+  cat "$work/time.txt"
+}
+
+# Median seconds and peak RSS (KB) of RUNS runs of a function that prints "seconds kilobytes".
+medianOf() {
+  local out=()
+  for _ in $(seq "$runs"); do out+=("$("$@")"); done
+  printf '%s\n' "${out[@]}" | awk '{ print $1 }' | median | tr '\n' ' '
+  printf '%s\n' "${out[@]}" | awk '{ print $2 }' | median
+}
+
+oursFilter() {  # input, --set options...
+  local input=$1; shift
+  rm -f "$(dirname "$input")"/*_"$(basename "$input")".MGF
+  timed "$orbenal" filter --quiet --list /dev/null/none "$@" "$input"
+}
+
+# The three TOPP steps: their times add up, the peak RSS is the largest of the three.
+toppTop50() {
+  local input=$1 base=$work/topp
+  local a b c
+  a=$(timed FileConverter -in "$input" -out "$base.mzML" -threads 1)
+  b=$(timed SpectraFilterNLargest -in "$base.mzML" -out "$base.50.mzML" -algorithm:n 50 -threads 1)
+  c=$(timed FileConverter -in "$base.50.mzML" -out "$base.50.mgf" -threads 1)
+  printf '%s\n%s\n%s\n' "$a" "$b" "$c" | awk '{ t += $1; if ($2 > m) m = $2 } END { print t, m }'
+}
+
+generated=$work/generated_42000.mgf
+[ -f "$generated" ] || build/release/bench/orbenal_generate_mgf "$generated" 42000 1
+inputs=("$generated")
+for file in "$root"/../shared/data/real/*.mgf; do
+  [ -f "$file" ] || continue
+  cp -f "$file" "$work/" && chmod u+w "$work/$(basename "$file")"
+  inputs+=("$work/$(basename "$file")")
+done
+
+echo "| MGF input | MB | ours reformat MB/s | ours top-50 MB/s | ours default MB/s | ours top-50 RSS MB | TOPP top-50 MB/s | TOPP RSS MB | TOPP time / ours |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+for input in "${inputs[@]}"; do
+  mb=$(awk -v b="$(stat -c %s "$input")" 'BEGIN { print b / 1e6 }')
+  read -r tr _ < <(medianOf oursFilter "$input" --set RbAllPeaks=1)
+  read -r tc mc < <(medianOf oursFilter "$input" --set RbCropPeaks=1 --set EMaxPeaks=50)
+  read -r td _ < <(medianOf oursFilter "$input")
+  read -r tt mt < <(medianOf toppTop50 "$input")
+  awk -v n="$(basename "$input")" -v mb="$mb" -v tr="$tr" -v tc="$tc" -v td="$td" -v mc="$mc" \
+      -v tt="$tt" -v mt="$mt" 'function rate(t) { return t > 0 ? sprintf("%.1f", mb / t) : "-" }
+    BEGIN { printf "| %s | %.1f | %s | %s | %s | %.0f | %s | %.0f | %s |\n", n, mb, rate(tr),
+            rate(tc), rate(td), mc / 1024, rate(tt), mt / 1024, tc > 0 ? sprintf("%.1f", tt / tc) : "-" }'
+done
+
+echo
+echo "| mzXML input | MB | ours convert MB/s | ours RSS MB | FileConverter ->MGF MB/s | its RSS MB | its time / ours |"
+echo "|---|---:|---:|---:|---:|---:|---:|"
+oursConvert() { rm -f "$1.MGX"; timed "$orbenal" convert --quiet "$1"; }
+toppConvert() { timed FileConverter -in "$1" -out "$work/converted.mgf" -threads 1; }
+for kind in plain zlib; do
+  input=$work/generated_60000_$kind.mzXML
+  [ -f "$input" ] || build/release/bench/orbenal_generate_mzxml "$input" 60000 "$kind"
+  mb=$(awk -v b="$(stat -c %s "$input")" 'BEGIN { print b / 1e6 }')
+  read -r to mo < <(medianOf oursConvert "$input")
+  read -r tt mt < <(medianOf toppConvert "$input")
+  awk -v n="$(basename "$input")" -v mb="$mb" -v to="$to" -v mo="$mo" -v tt="$tt" -v mt="$mt" \
+    'BEGIN { printf "| %s | %.1f | %.1f | %.0f | %.1f | %.0f | %.1f |\n", n, mb, mb / to, mo / 1024,
+             mb / tt, mt / 1024, tt / to }'
+done
