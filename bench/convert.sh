@@ -4,17 +4,12 @@
 # memory against the size of the converted table's peaks (two doubles per peak).
 #
 #   bench/convert.sh [SCANS] [RUNS]
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
+prepare orbenal orbenal_generate_mzxml
 scans=${1:-60000}
 runs=${2:-5}
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target orbenal orbenal_generate_mzxml >/dev/null
 work=build/bench
 mkdir -p "$work"
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 for kind in plain zlib; do
   input="$work/generated_${scans}_$kind.mzXML"

@@ -2,12 +2,9 @@
 # Times `orbenal filter` (default options) on 8 generated MGF files of about 50 MB each
 # with --jobs 1 and --jobs 2, median of 3 runs each, checks that both write the same
 # files, and prints the ratio of the times.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
+prepare orbenal orbenal_generate_mgf
 runs=${1:-3}
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target orbenal orbenal_generate_mgf >/dev/null
 work=build/bench/jobs
 mkdir -p "$work"
 files=()

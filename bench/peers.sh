@@ -10,18 +10,13 @@
 # time to ours. Run by hand; it installs topp.
 #
 #   bench/peers.sh [RUNS]
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
+prepare --peers orbenal orbenal_generate_mgf orbenal_generate_mzxml
 runs=${1:-3}
-bash scripts/install-deps.sh --peers
-cmake --preset release >/dev/null
-cmake --build --preset release --target orbenal orbenal_generate_mgf orbenal_generate_mzxml >/dev/null
 root=$PWD
 orbenal=$root/build/release/src/orbenal
 work=$root/build/bench/peers
 mkdir -p "$work"
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Runs a command on core 0; prints "seconds kilobytes".
 timed() {
@@ -74,7 +69,7 @@ for input in "${inputs[@]}"; do
   awk -v n="$(basename "$input")" -v mb="$mb" -v tr="$tr" -v tc="$tc" -v td="$td" -v mc="$mc" \
       -v tt="$tt" -v mt="$mt" 'function rate(t) { return t > 0 ? sprintf("%.1f", mb / t) : "-" }
     BEGIN { printf "| %s | %.1f | %s | %s | %s | %.0f | %s | %.0f | %s |\n", n, mb, rate(tr),
-            rate(tc), rate(td), mc / 1024, rate(tt), mt / 1024, tc > 0 ? sprintf("%.1f", tt / tc) : "-" }'
+            rate(tc), rate(td), mc / 1024, rate(tt), mt / 1024, (tc > 0 ? sprintf("%.1f", tt / tc) : "-") }'
 done
 
 echo

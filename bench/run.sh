@@ -6,21 +6,16 @@
 # ext4, which flushes a file renamed over another.
 #
 #   bench/run.sh [SCANS] [RUNS]
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
+prepare orbenal orbenal_generate_mgf
 scans=${1:-20000}
 runs=${2:-5}
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target orbenal orbenal_generate_mgf >/dev/null
 work=build/bench
 mkdir -p "$work"
 input="$work/generated_$scans.mgf"
 [ -f "$input" ] || build/release/bench/orbenal_generate_mgf "$input" "$scans" 1
 bytes=$(stat -c %s "$input")
 echo "input: $input ($((bytes / 1000000)) MB)"
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 measure() {
   local name=$1; shift
@@ -45,6 +40,5 @@ measure() {
 measure "reformat (RbAllPeaks=1)" --set RbAllPeaks=1
 measure "default options" 
 
-cmake --build --preset release --target orbenal_profile_bench >/dev/null
 echo "noise profile against one read by the filter's reader (tolerance 0.05):"
 build/release/bench/orbenal_profile_bench "$input"

@@ -4,11 +4,8 @@
 # clock) of `orbenal filter` (default options) on generated files of n and 4n scans,
 # and of n and 4n peaks per scan, and prints the ratios (at most about 4.5 for
 # n log n). Median of 5 runs each.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target orbenal orbenal_generate_mgf >/dev/null
+source "$(dirname "$0")/lib.sh"
+prepare orbenal orbenal_generate_mgf
 work=build/bench
 mkdir -p "$work"
 

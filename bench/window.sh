@@ -3,12 +3,9 @@
 # that logs a million lines, each with the longest pause of the GUI thread, offscreen.
 #
 #   bench/window.sh [SCANS]
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
+prepare orbenal_window_bench orbenal_generate_mgf
 scans=${1:-200000}
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target orbenal_window_bench orbenal_generate_mgf >/dev/null
 work=build/bench
 mkdir -p "$work"
 input="$PWD/$work/generated_$scans.mgf"

@@ -36,6 +36,25 @@ QVBoxLayout* column(std::initializer_list<QLayout*> rows) {
   return layout;
 }
 
+// The controls of "Scan level REJECTION" or "Scan level INCLUSION".
+struct ScanLevelNames {
+  const char* any;
+  const char* all;
+  const char* none;
+  const char* cutoff;
+  const char* cutoffCaption;
+  const char* off;
+};
+
+QVBoxLayout* scanLevelChoices(const ScanLevelNames& names) {
+  return column({
+      row({radio(names.any, "Any "), radio(names.all, "All selected"),
+           radio(names.none, "None of the selected")}),
+      row({label(names.cutoffCaption), edit(names.cutoff, 40), label(" of the selected")}),
+      row({radio(names.off, "No filtering on scan level")}),
+  });
+}
+
 }  // namespace
 
 QWidget* MainWindow::buildBasicTab() {
@@ -185,24 +204,18 @@ QWidget* MainWindow::buildInclusionTab() {
     buttons->addWidget(b);
   }
 
-  QLineEdit* exclusionCutoff = edit("EScanExclusionCutoff", 40);
-  auto* rejection = column({
-      row({radio("RbSExclusionAny", "Any "), radio("RbSExclusionAll", "All selected"),
-           radio("RbSExclusionNone", "None of the selected")}),
-      row({label("Reject scans that contain"), exclusionCutoff, label(" of the selected")}),
-      row({radio("RbNoScanLevelExclusion", "No filtering on scan level")}),
-  });
-  QLineEdit* inclusionCutoff = edit("EScanInclusionCutoff", 40);
-  auto* inclusion = column({
-      row({radio("RbSinclusionAny", "Any "), radio("RbSinclusionAll", "All selected"),
-           radio("RbSinclusionNone", "None of the selected")}),
-      row({label("Keep scans that contain"), inclusionCutoff, label(" of the selected")}),
-      row({radio("RbNoScanLevelInclusion", "No filtering on scan level")}),
-  });
   auto* groups = new QWidget;
   auto* groupsLayout = new QVBoxLayout(groups);
-  groupsLayout->addWidget(group("Scan level REJECTION", rejection));
-  groupsLayout->addWidget(group("Scan level INCLUSION", inclusion));
+  groupsLayout->addWidget(
+      group("Scan level REJECTION",
+            scanLevelChoices({"RbSExclusionAny", "RbSExclusionAll", "RbSExclusionNone",
+                              "EScanExclusionCutoff", "Reject scans that contain",
+                              "RbNoScanLevelExclusion"})));
+  groupsLayout->addWidget(
+      group("Scan level INCLUSION",
+            scanLevelChoices({"RbSinclusionAny", "RbSinclusionAll", "RbSinclusionNone",
+                              "EScanInclusionCutoff", "Keep scans that contain",
+                              "RbNoScanLevelInclusion"})));
   groupsLayout->addStretch(1);
 
   auto* gridArea = new QVBoxLayout;

@@ -1,0 +1,18 @@
+# Sourced by the benchmarks, from the project's root: builds the release targets they
+# name (after installing what is needed) and gives them build/bench and median().
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# prepare [--peers] TARGET...
+prepare() {
+  local install=()
+  if [ "${1:-}" = "--peers" ]; then install=(--peers); shift; fi
+  bash scripts/install-deps.sh "${install[@]}"
+  export CCACHE_BASEDIR="$PWD"
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target "$@" >/dev/null
+  mkdir -p build/bench
+}
+
+# The median of the numbers on standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
