@@ -7,28 +7,39 @@
 #  - `orbenal convert` on a generated mzXML of about 200 MB, plain and zlib, against
 #    FileConverter mzXML->MGF.
 # Prints MB/s of input and peak RSS (median of RUNS runs), and the ratio of the peer's
-# time to ours. Run by hand; it installs topp.
+# time to ours; "failed" where a tool refused a file. Run by hand; it installs topp.
 #
-#   bench/peers.sh [RUNS]
+#   bench/peers.sh [RUNS] [all|mgf|mzxml]
 source "$(dirname "$0")/lib.sh"
 prepare --peers orbenal orbenal_generate_mgf orbenal_generate_mzxml
 runs=${1:-3}
+what=${2:-all}
 root=$PWD
 orbenal=$root/build/release/src/orbenal
 work=$root/build/bench/peers
 mkdir -p "$work"
 
-# Runs a command on core 0; prints "seconds kilobytes".
+# Runs a command on core 0; prints "seconds kilobytes", or "failed".
 timed() {
   sync
-  /usr/bin/time -f "%e %M" -o "$work/time.txt" taskset -c 0 "$@" >/dev/null 2>&1
-  cat "$work/time.txt"
+  local start=$EPOCHREALTIME
+  if ! /usr/bin/time -f "%M" -o "$work/rss.txt" taskset -c 0 "$@" >/dev/null 2>&1; then
+    echo failed
+    return
+  fi
+  awk -v a="$start" -v b="$EPOCHREALTIME" -v m="$(tail -n 1 "$work/rss.txt")" \
+    'BEGIN { print b - a, m }'
 }
 
-# Median seconds and peak RSS (KB) of RUNS runs of a function that prints "seconds kilobytes".
+# Median seconds and peak RSS (KB) of RUNS runs of a function that prints what timed()
+# prints; "failed failed" when a run failed.
 medianOf() {
   local out=()
   for _ in $(seq "$runs"); do out+=("$("$@")"); done
+  if printf '%s\n' "${out[@]}" | grep -q failed; then
+    echo failed failed
+    return
+  fi
   printf '%s\n' "${out[@]}" | awk '{ print $1 }' | median | tr '\n' ' '
   printf '%s\n' "${out[@]}" | awk '{ print $2 }' | median
 }
@@ -46,7 +57,8 @@ toppTop50() {
   a=$(timed FileConverter -in "$input" -out "$base.mzML" -threads 1)
   b=$(timed SpectraFilterNLargest -in "$base.mzML" -out "$base.50.mzML" -algorithm:n 50 -threads 1)
   c=$(timed FileConverter -in "$base.50.mzML" -out "$base.50.mgf" -threads 1)
-  printf '%s\n%s\n%s\n' "$a" "$b" "$c" | awk '{ t += $1; if ($2 > m) m = $2 } END { print t, m }'
+  printf '%s\n%s\n%s\n' "$a" "$b" "$c" |
+    awk '/failed/ { f = 1 } { t += $1; if ($2 > m) m = $2 } END { print f ? "failed" : t " " m }'
 }
 
 generated=$work/generated_42000.mgf
@@ -58,6 +70,7 @@ for file in "$root"/../shared/data/real/*.mgf; do
   inputs+=("$work/$(basename "$file")")
 done
 
+if [ "$what" != mzxml ]; then
 echo "| MGF input | MB | ours reformat MB/s | ours top-50 MB/s | ours default MB/s | ours top-50 RSS MB | TOPP top-50 MB/s | TOPP RSS MB | TOPP time / ours |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 for input in "${inputs[@]}"; do
@@ -67,10 +80,10 @@ for input in "${inputs[@]}"; do
   read -r td _ < <(medianOf oursFilter "$input")
   read -r tt mt < <(medianOf toppTop50 "$input")
   awk -v n="$(basename "$input")" -v mb="$mb" -v tr="$tr" -v tc="$tc" -v td="$td" -v mc="$mc" \
-      -v tt="$tt" -v mt="$mt" 'function rate(t) { return t > 0 ? sprintf("%.1f", mb / t) : "-" }
-    BEGIN { printf "| %s | %.1f | %s | %s | %s | %.0f | %s | %.0f | %s |\n", n, mb, rate(tr),
-            rate(tc), rate(td), mc / 1024, rate(tt), mt / 1024, (tc > 0 ? sprintf("%.1f", tt / tc) : "-") }'
+      -v tt="$tt" -v mt="$mt" -f bench/peers_row.awk
 done
+fi
+[ "$what" = mgf ] && exit 0
 
 echo
 echo "| mzXML input | MB | ours convert MB/s | ours RSS MB | FileConverter ->MGF MB/s | its RSS MB | its time / ours |"
@@ -83,7 +96,6 @@ for kind in plain zlib; do
   mb=$(awk -v b="$(stat -c %s "$input")" 'BEGIN { print b / 1e6 }')
   read -r to mo < <(medianOf oursConvert "$input")
   read -r tt mt < <(medianOf toppConvert "$input")
-  awk -v n="$(basename "$input")" -v mb="$mb" -v to="$to" -v mo="$mo" -v tt="$tt" -v mt="$mt" \
-    'BEGIN { printf "| %s | %.1f | %.1f | %.0f | %.1f | %.0f | %.1f |\n", n, mb, mb / to, mo / 1024,
-             mb / tt, mt / 1024, tt / to }'
+  awk -v n="$(basename "$input")" -v mb="$mb" -v tc="$to" -v mc="$mo" -v tt="$tt" -v mt="$mt" \
+      -f bench/peers_row.awk
 done

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "app/log_view.h"
-#include "core/error.h"
 
 namespace orbenal::app {
 
@@ -41,9 +40,7 @@ void JobRunner::start(Job job, std::function<void()> done) {
   worker_ = QThread::create([this, job = std::move(job)] {
     try {
       job(*this);
-    } catch (const Error& e) {
-      error_ = e.what();
-    } catch (const std::exception& e) {  // out of memory, mostly: the window goes on
+    } catch (const std::exception& e) {  // the engine's errors, or out of memory
       error_ = e.what();
     }
   });
@@ -55,7 +52,7 @@ void JobRunner::start(Job job, std::function<void()> done) {
 void JobRunner::runHere(const Job& job) {
   try {
     job(*this);
-  } catch (const Error& e) {
+  } catch (const std::exception& e) {
     flushAll();
     showError(e.what());
   }
