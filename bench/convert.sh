@@ -19,7 +19,7 @@ for kind in plain zlib; do
   rss=()
   for _ in $(seq "$runs"); do
     rm -f "$input.MGX"
-    sync  # earlier runs' writes must not slow this one down
+    settle "$input"
     /usr/bin/time -f "%e %M" -o "$work/time.txt" \
       taskset -c 0 build/release/src/orbenal convert --quiet --log "$work/convert.log" "$input" 2>/dev/null
     read -r seconds kilobytes < "$work/time.txt"

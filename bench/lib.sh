@@ -16,3 +16,10 @@ prepare() {
 
 # The median of the numbers on standard input, one a line.
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Before a timed run: earlier runs' writes must not slow it down, and its inputs must
+# be read from memory, not from the disk (this machine's page cache drops files early).
+settle() {
+  sync
+  cat "$@" >/dev/null
+}

@@ -19,9 +19,10 @@ orbenal=$root/build/release/src/orbenal
 work=$root/build/bench/peers
 mkdir -p "$work"
 
-# Runs a command on core 0; prints "seconds kilobytes", or "failed".
+# Runs a command on core 0 after reading its input into memory; prints "seconds
+# kilobytes", or "failed".
 timed() {
-  sync
+  settle "$input"
   local start=$EPOCHREALTIME
   if ! /usr/bin/time -f "%M" -o "$work/rss.txt" taskset -c 0 "$@" >/dev/null 2>&1; then
     echo failed
@@ -45,14 +46,16 @@ medianOf() {
 }
 
 oursFilter() {  # input, --set options...
-  local input=$1; shift
+  input=$1
+  shift
   rm -f "$(dirname "$input")"/*_"$(basename "$input")".MGF
   timed "$orbenal" filter --quiet --list /dev/null/none "$@" "$input"
 }
 
 # The three TOPP steps: their times add up, the peak RSS is the largest of the three.
 toppTop50() {
-  local input=$1 base=$work/topp
+  input=$1
+  local base=$work/topp
   local a b c
   a=$(timed FileConverter -in "$input" -out "$base.mzML" -threads 1)
   b=$(timed SpectraFilterNLargest -in "$base.mzML" -out "$base.50.mzML" -algorithm:n 50 -threads 1)
@@ -88,14 +91,14 @@ fi
 echo
 echo "| mzXML input | MB | ours convert MB/s | ours RSS MB | FileConverter ->MGF MB/s | its RSS MB | its time / ours |"
 echo "|---|---:|---:|---:|---:|---:|---:|"
-oursConvert() { rm -f "$1.MGX"; timed "$orbenal" convert --quiet "$1"; }
-toppConvert() { timed FileConverter -in "$1" -out "$work/converted.mgf" -threads 1; }
+oursConvert() { rm -f "$input.MGX"; timed "$orbenal" convert --quiet "$input"; }
+toppConvert() { timed FileConverter -in "$input" -out "$work/converted.mgf" -threads 1; }
 for kind in plain zlib; do
   input=$work/generated_60000_$kind.mzXML
   [ -f "$input" ] || build/release/bench/orbenal_generate_mzxml "$input" 60000 "$kind"
   mb=$(awk -v b="$(stat -c %s "$input")" 'BEGIN { print b / 1e6 }')
-  read -r to mo < <(medianOf oursConvert "$input")
-  read -r tt mt < <(medianOf toppConvert "$input")
+  read -r to mo < <(medianOf oursConvert)
+  read -r tt mt < <(medianOf toppConvert)
   awk -v n="$(basename "$input")" -v mb="$mb" -v tc="$to" -v mc="$mo" -v tt="$tt" -v mt="$mt" \
       -f bench/peers_row.awk
 done

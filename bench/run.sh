@@ -22,7 +22,7 @@ measure() {
   local times=() rss=()
   for _ in $(seq "$runs"); do
     rm -f "$work"/*_generated_"$scans".mgf.MGF  # a fresh output, as a first run writes
-    sync  # earlier runs' writes must not slow this one down
+    settle "$input"
     /usr/bin/time -f "%e %M" -o "$work/time.txt" \
       taskset -c 0 build/release/src/orbenal filter --quiet --list /dev/null/none "$@" "$input" 2>/dev/null
     read -r seconds kilobytes < "$work/time.txt"
