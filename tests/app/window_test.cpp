@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "app/about_window.h"
 #include "app/converter_window.h"
@@ -74,16 +75,54 @@ class DialogAnswerer : public QObject {
   QTimer timer_;
 };
 
-// Runs in a temporary folder, the program's current folder, with the files given.
+// An MGF file of MS/MS scans that pass the default options (charge 2+, precursor m/z
+// 400-1200 with an intensity, 40-80 peaks of 1,000-100,000 from m/z 60 to 1,500), the
+// same for the same seed. Every scan holds 110.0712 and 147.1128 (persistent noise),
+// every third one 371.1012 (the example list's first rejector).
+std::string generatedMgf(int scans, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> mz(60, 1500);
+  std::uniform_real_distribution<double> intensity(1000, 100000);
+  std::string text;
+  char line[96];
+  for (int s = 1; s <= scans; ++s) {
+    std::snprintf(line, sizeof line, "BEGIN IONS\r\nTITLE=scan %d\r\nPEPMASS=%.4f %.1f\r\n", s,
+                  400 + 800 * (mz(random) - 60) / 1440, intensity(random));
+    text += line;
+    text += "CHARGE=2+\r\nSCANS=" + std::to_string(s) + "\r\n";
+    std::vector<double> peaks = {110.0712, 147.1128};
+    if (s % 3 == 0) peaks.push_back(371.1012);
+    for (int n = 40 + static_cast<int>(random() % 41); n > 0; --n) peaks.push_back(mz(random));
+    std::sort(peaks.begin(), peaks.end());
+    for (double peak : peaks) {
+      std::snprintf(line, sizeof line, "%.4f %.1f\r\n", peak, intensity(random));
+      text += line;
+    }
+    text += "END IONS\r\n";
+  }
+  return text;
+}
+
+// An mzXML file of an MS1 scan and two MS/MS scans, 32-bit peaks.
+std::string smallMzxml() {
+  std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<mzXML>\n<msRun>\n";
+  for (int s = 1; s <= 3; ++s) {
+    const bool survey = s == 1;
+    text += "<scan num=\"" + std::to_string(s) + "\" msLevel=\"" + (survey ? "1" : "2") +
+            "\" retentionTime=\"PT" + std::to_string(10 * s) + ".5S\">";
+    if (!survey) text += "<precursorMz precursorIntensity=\"5000\">512.25</precursorMz>";
+    text +=
+        "<peaks precision=\"32\" byteOrder=\"network\" pairOrder=\"m/z-int\">" +
+        test::base64(test::packed<float>({150.5, 2000, 300.25, 30000 + 100.0 * s, 512.25, 9000})) +
+        "</peaks></scan>\n";
+  }
+  return text + "</msRun>\n</mzXML>\n";
+}
+
+// Runs in a temporary folder, the program's current folder.
 class Workplace {
  public:
-  explicit Workplace(const std::vector<std::string>& realFiles = {})
-      : previous_(fs::current_path()) {
-    for (const std::string& name : realFiles) {
-      fs::copy_file(test::realDataDir() / name, dir_.path() / name);
-    }
-    fs::current_path(dir_.path());
-  }
+  Workplace() : previous_(fs::current_path()) { fs::current_path(dir_.path()); }
   ~Workplace() { fs::current_path(previous_); }
   const test::TempDir& dir() const { return dir_; }
   std::string file(const std::string& name) const { return dir_.file(name); }
@@ -138,8 +177,14 @@ int runSilently(const std::vector<std::string>& words) {
   return status;
 }
 
-const std::vector<std::string> kRealMgf = {"small.mgf", "pesticides.mgf",
-                                           "sample_preprocessed_spectra.mgf"};
+const std::vector<std::string> kMgfFiles = {"a.mgf", "b.mgf", "c.mgf"};
+
+// The three MGF files, 60, 40 and 20 scans.
+void writeMgfFiles(const Workplace& place) {
+  for (size_t i = 0; i < kMgfFiles.size(); ++i) {
+    place.dir().write(kMgfFiles[i], generatedMgf(60 - 20 * static_cast<int>(i), 7 + i));
+  }
+}
 
 void copyExampleList(const Workplace& place) {
   fs::copy_file(fs::path(ORBENAL_SOURCE_DIR) / "examples/InExclusionList.txt",
@@ -413,13 +458,14 @@ void WindowTest::filterRunMatchesTheCommandLine() {
   QStringList windowMessages;
   std::string windowFolder;
   {
-    Workplace place(kRealMgf);
+    Workplace place;
+    writeMgfFiles(place);
     copyExampleList(place);
     windowFolder = place.dir().path().string();
     MainWindow window;
     window.show();
     DialogAnswerer answerer;
-    addFiles(window, place, kRealMgf);
+    addFiles(window, place, kMgfFiles);
     QTest::keyClicks(child<QLineEdit>(window, "EMaxPeaks"), "\b\b\b50");
     child<QRadioButton>(window, "RbSExclusionAny")->click();
     child<QLineEdit>(window, "EScanExclusionCutoff")->setText("1000");
@@ -432,14 +478,15 @@ void WindowTest::filterRunMatchesTheCommandLine() {
     QVERIFY(runToEnd(window, "BStart"));
     QVERIFY(child<QPushButton>(window, "BStart")->isEnabled());
     QCOMPARE(child<QLabel>(window, "Lprogress")->text(), QStringLiteral("3 / 3"));
-    for (const std::string& name : kRealMgf)
+    for (const std::string& name : kMgfFiles)
       outputs.push_back(test::readFile(place.file("50_" + name + ".MGF")));
     test::RecordingHost recorded;
     recorded.lines = lines(logOf(window));
     windowLog = recorded.logWithoutTime(windowFolder);
     windowMessages = answerer.messages;
   }
-  Workplace place(kRealMgf);
+  Workplace place;
+  writeMgfFiles(place);
   copyExampleList(place);
   std::vector<std::string> words = {"filter", "--quiet",
                                     "--log",  "run.log",
@@ -448,11 +495,11 @@ void WindowTest::filterRunMatchesTheCommandLine() {
                                     "--set",  "RbSExclusionAny=1",
                                     "--set",  "EScanExclusionCutoff=1000",
                                     "--tick", "0"};
-  words.insert(words.end(), kRealMgf.begin(), kRealMgf.end());
+  words.insert(words.end(), kMgfFiles.begin(), kMgfFiles.end());
   QCOMPARE(runSilently(words), 0);
-  for (size_t i = 0; i < kRealMgf.size(); ++i) {
-    QVERIFY2(test::readFile(place.file("50_" + kRealMgf[i] + ".MGF")) == outputs[i],
-             kRealMgf[i].c_str());
+  for (size_t i = 0; i < kMgfFiles.size(); ++i) {
+    QVERIFY2(test::readFile(place.file("50_" + kMgfFiles[i] + ".MGF")) == outputs[i],
+             kMgfFiles[i].c_str());
   }
   test::RecordingHost recorded;
   std::ifstream logFile("run.log");
@@ -470,10 +517,11 @@ void WindowTest::filterRunMatchesTheCommandLine() {
 }
 
 void WindowTest::abortStopsBetweenFiles() {
-  Workplace place(kRealMgf);
+  Workplace place;
+  writeMgfFiles(place);
   MainWindow window;
   DialogAnswerer answerer;
-  addFiles(window, place, kRealMgf);
+  addFiles(window, place, kMgfFiles);
   QSignalSpy finished(&window, &MainWindow::jobFinished);
   click(window, "BStart");
   QVERIFY(!child<QPushButton>(window, "BStart")->isEnabled());
@@ -482,25 +530,26 @@ void WindowTest::abortStopsBetweenFiles() {
   QVERIFY(finished.wait(kJobTimeoutMs));
   QVERIFY(logOf(window).contains("Aborting conversion per request"));
   QCOMPARE(logOf(window).back(), QStringLiteral("ALL DONE!"));
-  QVERIFY(!fs::exists(place.file("Dynamic_" + kRealMgf[1] + ".MGF")));
-  QVERIFY(!fs::exists(place.file("Dynamic_" + kRealMgf[2] + ".MGF")));
+  QVERIFY(!fs::exists(place.file("Dynamic_" + kMgfFiles[1] + ".MGF")));
+  QVERIFY(!fs::exists(place.file("Dynamic_" + kMgfFiles[2] + ".MGF")));
   QVERIFY(child<QPushButton>(window, "BStart")->isEnabled());
   QVERIFY(child<QPushButton>(window, "Babort")->isEnabled());
   QVERIFY(answerer.messages.isEmpty());  // no "formatting done!" after an abort
 }
 
 void WindowTest::anErrorShowsAndTheWindowGoesOn() {
-  Workplace place({"small.mgf"});
+  Workplace place;
+  place.dir().write("good.mgf", generatedMgf(10, 1));
   const std::string broken = place.dir().write(
       "broken.mgf", "BEGIN IONS\r\nCHARGE=2+\r\nPEPMASS=5x0\r\n100 5\r\nEND IONS\r\n");
   MainWindow window;
   DialogAnswerer answerer;
-  addFiles(window, place, {"small.mgf", "broken.mgf"});
+  addFiles(window, place, {"good.mgf", "broken.mgf"});
   QVERIFY(runToEnd(window, "BStart"));
   QCOMPARE(answerer.messages.size(), 1);
   QVERIFY2(answerer.messages[0].startsWith(QString::fromStdString(broken + ":3")),
            qPrintable(answerer.messages[0]));
-  QVERIFY(fs::exists(place.file("Dynamic_small.mgf.MGF")));  // written before the error
+  QVERIFY(fs::exists(place.file("Dynamic_good.mgf.MGF")));  // written before the error
   QVERIFY(child<QPushButton>(window, "BStart")->isEnabled());
   QVERIFY(child<QPushButton>(window, "Button6")->isEnabled());
   QVERIFY(runToEnd(window, "BStart"));  // and it runs again
@@ -509,11 +558,12 @@ void WindowTest::anErrorShowsAndTheWindowGoesOn() {
 void WindowTest::cellSelectionReachesTheRun() {
   // The run marks the entries of the selected rows; "Profile to exclusion list :"
   // then shows them ticked.
-  Workplace place({"small.mgf"});
+  Workplace place;
+  place.dir().write("a.mgf", generatedMgf(30, 3));
   copyExampleList(place);
   MainWindow window;
   DialogAnswerer answerer;
-  addFiles(window, place, {"small.mgf"});
+  addFiles(window, place, {"a.mgf"});
   auto* grid = child<QTableView>(window, "SgInExclusion");
   const int entries = grid->model()->rowCount() - 2;
   QVERIFY(entries >= 3);
@@ -531,13 +581,14 @@ void WindowTest::cellSelectionReachesTheRun() {
 }
 
 void WindowTest::noiseProfileFillsTheChartAndTheList() {
-  Workplace place(kRealMgf);
+  Workplace place;
+  writeMgfFiles(place);
   MainWindow window;
   DialogAnswerer answerer;
   QVERIFY(runToEnd(window, "BPersistent"));
   QCOMPARE(answerer.messages, QStringList{"Hint: You have not selected any MGF files."});
 
-  addFiles(window, place, kRealMgf);
+  addFiles(window, place, kMgfFiles);
   child<QLineEdit>(window, "EPersistentCutoff")->setText("20");
   child<QLineEdit>(window, "EPersistentPercentage")->setText("0");
   QVERIFY(runToEnd(window, "BPersistent"));
@@ -557,38 +608,41 @@ void WindowTest::noiseProfileFillsTheChartAndTheList() {
 }
 
 void WindowTest::repairAsksForEachName() {
-  Workplace place({"test.mgf", "levels.mgf"});
+  Workplace place;
+  writeMgfFiles(place);
   MainWindow window;
   DialogAnswerer answerer;
   answerer.saveNames = {QString::fromStdString(place.file("fixed"))};  // then: cancelled
-  addFiles(window, place, {"test.mgf", "levels.mgf"});
+  addFiles(window, place, {"a.mgf", "b.mgf"});
   QVERIFY(runToEnd(window, "BFileRepair"));
   QVERIFY(fs::exists(place.file("fixed.MGF")));
-  QCOMPARE(std::distance(fs::directory_iterator(place.dir().path()), fs::directory_iterator()), 3);
+  // The three inputs and the one repaired file: the cancelled dialog wrote nothing.
+  QCOMPARE(std::distance(fs::directory_iterator(place.dir().path()), fs::directory_iterator()), 4);
   QCOMPARE(logOf(window).back(),
            QStringLiteral("Status: All files checked and attempted repaired"));
 }
 
 void WindowTest::converterWindowConvertsAndHandlesKeys() {
-  Workplace place({"MzXMLFile_1.mzXML"});
+  Workplace place;
+  place.dir().write("run.mzXML", smallMzxml());
   MainWindow window;
   DialogAnswerer answerer;
   app::ConverterWindow& converter = window.converterWindow();
   click(window, "Button3");
   QVERIFY(converter.isVisible());
   QSignalSpy finished(&converter, &app::ConverterWindow::batchFinished);
-  converter.convertFiles({QString::fromStdString(place.file("MzXMLFile_1.mzXML"))});
+  converter.convertFiles({QString::fromStdString(place.file("run.mzXML"))});
   QVERIFY(finished.wait(kJobTimeoutMs));
   QCOMPARE(answerer.messages, QStringList{"All done !"});
-  QVERIFY(fs::file_size(place.file("MzXMLFile_1.mzXML.MGX")) > 0);
+  QVERIFY(fs::file_size(place.file("run.mzXML.MGX")) > 0);
   QCOMPARE(logOf(converter, "Memo1").back(), QStringLiteral("All done"));
 
   // The converted file filters like any MGX file.
   answerer.messages.clear();
-  addFiles(window, place, {"MzXMLFile_1.mzXML.MGX"});
+  addFiles(window, place, {"run.mzXML.MGX"});
   QVERIFY(runToEnd(window, "BStart"));
   QCOMPARE(answerer.messages, QStringList{"formatting done!"});
-  QVERIFY(fs::exists(place.file("Dynamic_MzXMLFile_1.mzXML.MGX.MGX")));
+  QVERIFY(fs::exists(place.file("Dynamic_run.mzXML.MGX.MGX")));
 
   const qsizetype before = logOf(converter, "Memo1").size();
   QTest::keyClick(&converter, Qt::Key_A);
@@ -657,9 +711,14 @@ void WindowTest::tourForScreenshots() {
     QApplication::processEvents();
     QVERIFY(widget.grab().save(QString::fromStdString((out / name).string())));
   };
-  std::vector<std::string> files = kRealMgf;
-  files.push_back("MzXMLFile_1.mzXML");
-  Workplace place(files);
+  const std::vector<std::string> realMgf = {"small.mgf", "pesticides.mgf",
+                                            "sample_preprocessed_spectra.mgf"};
+  if (test::realDataDir().empty()) QSKIP("the real data files are not there");
+  Workplace place;
+  for (const std::string& name : realMgf) {
+    fs::copy_file(test::realDataDir() / name, place.dir().path() / name);
+  }
+  fs::copy_file(test::realDataDir() / "MzXMLFile_1.mzXML", place.dir().path() / "run.mzXML");
   copyExampleList(place);
   MainWindow window;
   DialogAnswerer answerer;
@@ -667,7 +726,7 @@ void WindowTest::tourForScreenshots() {
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   auto* tabs = window.findChild<QTabWidget*>();
 
-  addFiles(window, place, kRealMgf);
+  addFiles(window, place, realMgf);
   QTest::keyClicks(child<QLineEdit>(window, "EMaxPeaks"), "\b\b\b50");
   QVERIFY(runToEnd(window, "BStart"));
   save(window, "basic-conversion.png");
@@ -686,7 +745,7 @@ void WindowTest::tourForScreenshots() {
   app::ConverterWindow& converter = window.converterWindow();
   click(window, "Button3");
   QSignalSpy converted(&converter, &app::ConverterWindow::batchFinished);
-  converter.convertFiles({QString::fromStdString(place.file("MzXMLFile_1.mzXML"))});
+  converter.convertFiles({QString::fromStdString(place.file("run.mzXML"))});
   QVERIFY(converted.wait(kJobTimeoutMs));
   save(converter, "converter.png");
 

@@ -18,38 +18,11 @@
 namespace orbenal::convert {
 namespace {
 
+using test::base64;
+using test::packed;
 using test::RecordingHost;
 using test::TempDir;
 using Lines = std::vector<std::string>;
-
-std::string base64(const std::string& bytes) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 2]);
-    text += alphabet[group >> 18];
-    text += alphabet[(group >> 12) & 63];
-    text += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-    text += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-  }
-  return text;
-}
-
-// Values as big-endian (or little-endian) singles or doubles.
-template <typename T>
-std::string packed(const std::vector<double>& values, bool littleEndian = false) {
-  std::string bytes;
-  for (double value : values) {
-    const T narrowed = static_cast<T>(value);
-    char raw[sizeof(T)];
-    std::memcpy(raw, &narrowed, sizeof raw);
-    if (!littleEndian) std::reverse(raw, raw + sizeof raw);
-    bytes.append(raw, sizeof raw);
-  }
-  return bytes;
-}
 
 std::string zlibbed(const std::string& bytes) {
   uLongf size = compressBound(bytes.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,6 +64,23 @@ std::vector<uint32_t> slotsWith(const GTScan& scan, const std::vector<uint8_t>& 
 // The number of lines of a text, each ended by CR LF, LF or CR (the last maybe by
 // nothing), counted one character at a time.
 int64_t countLines(std::string_view text);
+
+// Base64 text of bytes, as mzXML peak blocks hold them.
+std::string base64(const std::string& bytes);
+
+// Values as big-endian (or little-endian) singles or doubles.
+template <typename T>
+std::string packed(const std::vector<double>& values, bool littleEndian = false) {
+  std::string bytes;
+  for (double value : values) {
+    const T narrowed = static_cast<T>(value);
+    char raw[sizeof(T)];
+    std::memcpy(raw, &narrowed, sizeof raw);
+    if (!littleEndian) std::reverse(raw, raw + sizeof raw);
+    bytes.append(raw, sizeof raw);
+  }
+  return bytes;
+}
 
 // Folder of the real data files, or empty when they are not there.
 std::filesystem::path realDataDir();
