@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -35,22 +36,27 @@ class TickWatch {
 };
 
 void filterRun(const QString& file) {
+  QElapsedTimer clock;
+  qint64 boxShown = 0;
   QTimer answerer;  // "formatting done!" waits for its OK
-  QObject::connect(&answerer, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxShown = clock.elapsed();
+      box->accept();
+    }
   });
-  answerer.start(50);
+  answerer.start(5);
   orbenal::app::MainWindow window;
   window.show();
   window.addChosenFiles({file});
   QSignalSpy finished(&window, &orbenal::app::MainWindow::jobFinished);
-  QElapsedTimer clock;
   clock.start();
   TickWatch ticks;
   window.findChild<QAbstractButton*>(QStringLiteral("BStart"))->click();
   finished.wait(600000);
-  std::printf("filter run: %.2f s, longest GUI pause %lld ms\n", clock.elapsed() / 1000.0,
-              static_cast<long long>(ticks.longestMs()));
+  std::printf(
+      "filter run: %.2f s to its last message box, %.2f s in all, longest GUI pause %lld ms\n",
+      boxShown / 1000.0, clock.elapsed() / 1000.0, static_cast<long long>(ticks.longestMs()));
 }
 
 void millionLines() {
@@ -78,6 +84,7 @@ void millionLines() {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does
   if (argc > 1) filterRun(QString::fromLocal8Bit(argv[1]));
   millionLines();
   return 0;
