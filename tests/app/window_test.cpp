@@ -523,11 +523,18 @@ void WindowTest::abortStopsBetweenFiles() {
   DialogAnswerer answerer;
   addFiles(window, place, kMgfFiles);
   QSignalSpy finished(&window, &MainWindow::jobFinished);
+  // What changes the files, the list or the options is locked while the run goes on.
+  const char* const locked[] = {"BStart",      "Button1",     "Button6",         "Button8",
+                                "BFileRepair", "BPersistent", "AdvGlassButton4", "Button4",
+                                "RbMGX",       "EMaxPeaks",   "RbSExclusionAny", "SgInExclusion"};
+  const char* const live[] = {"Babort", "Button3", "Button9", "BeditInclusion"};
   click(window, "BStart");
-  QVERIFY(!child<QPushButton>(window, "BStart")->isEnabled());
+  for (const char* name : locked) QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
+  for (const char* name : live) QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
   click(window, "Babort");  // long before the first file is written
   QVERIFY(!child<QPushButton>(window, "Babort")->isEnabled());
   QVERIFY(finished.wait(kJobTimeoutMs));
+  for (const char* name : locked) QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
   QVERIFY(logOf(window).contains("Aborting conversion per request"));
   QCOMPARE(logOf(window).back(), QStringLiteral("ALL DONE!"));
   QVERIFY(!fs::exists(place.file("Dynamic_" + kMgfFiles[1] + ".MGF")));
