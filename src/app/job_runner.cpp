@@ -21,6 +21,15 @@ constexpr size_t kLinesPerFlush = 10000;
 
 bool onGuiThread() { return QThread::currentThread() == qApp->thread(); }
 
+// The GUI library's start-up leaves the upper halves of the vector registers in use, and
+// threads inherit them; until they are cleared every SSE instruction of the engine pays
+// for a merge with them, which made a filter run 1.7 times as long as on the command line.
+void clearUpperVectorHalves() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("avx")) asm volatile("vzeroupper");
+#endif
+}
+
 }  // namespace
 
 JobRunner::JobRunner(QWidget& dialogParent, LogView* log, QProgressBar* bar, QLabel* counter)
@@ -38,6 +47,7 @@ void JobRunner::start(Job job, std::function<void()> done) {
   error_.reset();
   done_ = std::move(done);
   worker_ = QThread::create([this, job = std::move(job)] {
+    clearUpperVectorHalves();
     try {
       job(*this);
     } catch (const std::exception& e) {  // the engine's errors, or out of memory
@@ -50,6 +60,7 @@ void JobRunner::start(Job job, std::function<void()> done) {
 }
 
 void JobRunner::runHere(const Job& job) {
+  clearUpperVectorHalves();
   try {
     job(*this);
   } catch (const std::exception& e) {
