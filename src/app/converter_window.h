@@ -25,7 +25,6 @@ class ConverterWindow final : public QMainWindow {
   void setJobs(int jobs) { jobs_ = jobs; }
   // The batch after the dialog: the chosen files, converted.
   void convertFiles(const QStringList& names);
-  bool busy() const { return runner_.busy(); }
 
  signals:
   void batchFinished();

@@ -40,7 +40,6 @@ class MainWindow final : public QMainWindow {
 
   // What the file dialog of "Select MGF / MGX file(s)" does with the chosen files.
   void addChosenFiles(const QStringList& names);
-  bool busy() const { return runner_->busy(); }
 
   ConverterWindow& converterWindow() { return *converter_; }
   EditorWindow& editorWindow() { return *editor_; }
@@ -50,13 +49,13 @@ class MainWindow final : public QMainWindow {
   void jobFinished();
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
   // "Scan level limiter" open, and shrunk to its check box.
   static constexpr int kScanLevelHeight = 338;
   static constexpr int kShrunkScanLevelHeight = 40;
 
-  void closeEvent(QCloseEvent* event) override;
-
- private:
   // Building the controls (main_window_layout.cpp).
   QWidget* buildBasicTab();
   QWidget* buildLimiterTab();
