@@ -519,6 +519,7 @@ void WindowTest::filterRunMatchesTheCommandLine() {
 void WindowTest::abortStopsBetweenFiles() {
   Workplace place;
   writeMgfFiles(place);
+  place.dir().write(kMgfFiles[0], generatedMgf(3000, 5));  // long enough to abort during it
   MainWindow window;
   DialogAnswerer answerer;
   addFiles(window, place, kMgfFiles);
@@ -527,12 +528,14 @@ void WindowTest::abortStopsBetweenFiles() {
   const char* const locked[] = {"BStart",      "Button1",     "Button6",         "Button8",
                                 "BFileRepair", "BPersistent", "AdvGlassButton4", "Button4",
                                 "RbMGX",       "EMaxPeaks",   "RbSExclusionAny", "SgInExclusion"};
-  const char* const live[] = {"Babort", "Button3", "Button9", "BeditInclusion"};
+  const char* const live[] = {"Button3", "Button9", "BeditInclusion"};
   click(window, "BStart");
+  QVERIFY(child<QPushButton>(window, "Babort")->isEnabled());
+  click(window, "Babort");
+  QVERIFY(!child<QPushButton>(window, "Babort")->isEnabled());
+  // The run cannot end before the event loop runs again: the controls are still locked.
   for (const char* name : locked) QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
   for (const char* name : live) QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
-  click(window, "Babort");  // long before the first file is written
-  QVERIFY(!child<QPushButton>(window, "Babort")->isEnabled());
   QVERIFY(finished.wait(kJobTimeoutMs));
   for (const char* name : locked) QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
   QVERIFY(logOf(window).contains("Aborting conversion per request"));
