@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -523,6 +524,9 @@ void WindowTest::abortStopsBetweenFiles() {
   MainWindow window;
   DialogAnswerer answerer;
   addFiles(window, place, kMgfFiles);
+  // One file at a time: with more, the files already started when "ABORT" is pressed
+  // are finished.
+  child<QSpinBox>(window, "SpinJobs")->setValue(1);
   QSignalSpy finished(&window, &MainWindow::jobFinished);
   // What changes the files, the list or the options is locked while the run goes on.
   const char* const locked[] = {"BStart",      "Button1",     "Button6",         "Button8",
