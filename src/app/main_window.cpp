@@ -24,7 +24,6 @@
 #include "app/option_binding.h"
 #include "app/peak_grid_model.h"
 #include "core/error.h"
-#include "core/numbers.h"
 #include "filter/file_selection.h"
 #include "filter/run.h"
 #include "mgf/merge.h"
@@ -81,15 +80,14 @@ MainWindow::MainWindow() {
       lists::ReadInExclusionlist(list_, lists::kInExclusionListName, host);
     } catch (const Error& e) {
       // Shown once the window is up; the tolerance is still read below.
-      const QString message = QString::fromLatin1(e.what());
-      QTimer::singleShot(0, this, [this, message] {
-        runner_->runHere([&](Host& later) { later.messageBox(message.toLatin1().toStdString()); });
+      QTimer::singleShot(0, this, [this, message = std::string(e.what())] {
+        runner_->runHere([&](Host& later) { later.messageBox(message); });
       });
     }
   });
   gridModel_->reload();
   tabs_->setCurrentIndex(0);
-  filterState_.MzTolerance = core::toSingle(core::lenientFloat(readSettings(*this).EMZtolerance));
+  filterState_.MzTolerance = mzTolerance(readSettings(*this));
 
   connect(&memoryTimer_, &QTimer::timeout, this, &MainWindow::updateMemoryGauge);
   memoryTimer_.start(kMemoryTimerMs);

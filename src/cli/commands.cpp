@@ -14,7 +14,6 @@
 #include "cli/terminal_host.h"
 #include "convert/conversion_run.h"
 #include "core/error.h"
-#include "core/numbers.h"
 #include "core/output_file.h"
 #include "filter/file_selection.h"
 #include "filter/run.h"
@@ -48,7 +47,7 @@ Session startSession(const Arguments& arguments, Host& host, bool readsList) {
   session.files = filter::selectFiles(arguments.files, session.settings, host);
   applySettingActions(session.settings, arguments.settingActions);
   if (arguments.tick) applyTick(session.list, *arguments.tick);
-  session.tolerance = core::toSingle(core::lenientFloat(session.settings.EMZtolerance));
+  session.tolerance = mzTolerance(session.settings);
   return session;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/numbers.h"
+
 namespace orbenal {
 namespace {
 
@@ -128,6 +130,10 @@ std::optional<std::string> setOption(FilterSettings& settings, std::string_view 
            " is selected; select another button of its group instead";
   }
   return std::nullopt;
+}
+
+float mzTolerance(const FilterSettings& settings) {
+  return core::toSingle(core::lenientFloat(settings.EMZtolerance));
 }
 
 }  // namespace orbenal

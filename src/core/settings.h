@@ -104,4 +104,7 @@ std::optional<std::string> setOption(FilterSettings& settings, std::string_view 
 // Selects one radio button of a group, clearing the others.
 void selectRadio(FilterSettings& settings, const Option& option);
 
+// The m/z tolerance in EMZtolerance: its leading number (0 when there is none) as a single.
+float mzTolerance(const FilterSettings& settings);
+
 }  // namespace orbenal

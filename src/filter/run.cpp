@@ -4,7 +4,6 @@
 #include <set>
 
 #include "core/error.h"
-#include "core/numbers.h"
 #include "core/parallel_runner.h"
 #include "filter/ms_selection.h"
 #include "filter/peak_selection.h"
@@ -125,7 +124,7 @@ void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakLis
 
 void runFromStart(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
                   const std::vector<std::string>& files, Host& host, int jobs) {
-  state.MzTolerance = core::toSingle(core::lenientFloat(settings.EMZtolerance));
+  state.MzTolerance = mzTolerance(settings);
   DoFormat(state, settings, list, files, host, jobs);
   host.progress(0, 0);
   host.log("ALL DONE!");
