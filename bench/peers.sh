@@ -19,10 +19,11 @@ orbenal=$root/build/release/src/orbenal
 work=$root/build/bench/peers
 mkdir -p "$work"
 
-# Runs a command on core 0 after reading its input into memory; prints "seconds
-# kilobytes", or "failed".
+# timed INPUT COMMAND...: runs COMMAND on core 0 once INPUT is in memory; prints
+# "seconds kilobytes", or "failed".
 timed() {
-  settle "$input"
+  settle "$1"
+  shift
   local start=$EPOCHREALTIME
   if ! /usr/bin/time -f "%M" -o "$work/rss.txt" taskset -c 0 "$@" >/dev/null 2>&1; then
     echo failed
@@ -46,20 +47,19 @@ medianOf() {
 }
 
 oursFilter() {  # input, --set options...
-  input=$1
+  local input=$1
   shift
   rm -f "$(dirname "$input")"/*_"$(basename "$input")".MGF
-  timed "$orbenal" filter --quiet --list /dev/null/none "$@" "$input"
+  timed "$input" "$orbenal" filter --quiet --list /dev/null/none "$@" "$input"
 }
 
 # The three TOPP steps: their times add up, the peak RSS is the largest of the three.
 toppTop50() {
-  input=$1
-  local base=$work/topp
+  local input=$1 base=$work/topp
   local a b c
-  a=$(timed FileConverter -in "$input" -out "$base.mzML" -threads 1)
-  b=$(timed SpectraFilterNLargest -in "$base.mzML" -out "$base.50.mzML" -algorithm:n 50 -threads 1)
-  c=$(timed FileConverter -in "$base.50.mzML" -out "$base.50.mgf" -threads 1)
+  a=$(timed "$input" FileConverter -in "$input" -out "$base.mzML" -threads 1)
+  b=$(timed "$base.mzML" SpectraFilterNLargest -in "$base.mzML" -out "$base.50.mzML" -algorithm:n 50 -threads 1)
+  c=$(timed "$base.50.mzML" FileConverter -in "$base.50.mzML" -out "$base.50.mgf" -threads 1)
   printf '%s\n%s\n%s\n' "$a" "$b" "$c" |
     awk '/failed/ { f = 1 } { t += $1; if ($2 > m) m = $2 } END { print f ? "failed" : t " " m }'
 }
@@ -91,14 +91,14 @@ fi
 echo
 echo "| mzXML input | MB | ours convert MB/s | ours RSS MB | FileConverter ->MGF MB/s | its RSS MB | its time / ours |"
 echo "|---|---:|---:|---:|---:|---:|---:|"
-oursConvert() { rm -f "$input.MGX"; timed "$orbenal" convert --quiet "$input"; }
-toppConvert() { timed FileConverter -in "$input" -out "$work/converted.mgf" -threads 1; }
+oursConvert() { rm -f "$1.MGX"; timed "$1" "$orbenal" convert --quiet "$1"; }
+toppConvert() { timed "$1" FileConverter -in "$1" -out "$work/converted.mgf" -threads 1; }
 for kind in plain zlib; do
   input=$work/generated_60000_$kind.mzXML
   [ -f "$input" ] || build/release/bench/orbenal_generate_mzxml "$input" 60000 "$kind"
   mb=$(awk -v b="$(stat -c %s "$input")" 'BEGIN { print b / 1e6 }')
-  read -r to mo < <(medianOf oursConvert)
-  read -r tt mt < <(medianOf toppConvert)
+  read -r to mo < <(medianOf oursConvert "$input")
+  read -r tt mt < <(medianOf toppConvert "$input")
   awk -v n="$(basename "$input")" -v mb="$mb" -v tc="$to" -v mc="$mo" -v tt="$tt" -v mt="$mt" \
       -f bench/peers_row.awk
 done
