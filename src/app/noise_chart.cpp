@@ -35,18 +35,13 @@ void NoiseChart::showBars(const std::vector<noise::ChartBar>& bars) {
   // Each stick goes up and back down to the axis: (x, 0) -> (x, h) -> (x, 0).
   QList<QPointF> points;
   points.reserve(static_cast<qsizetype>(3 * bars.size()));
-  double lowest = 0;
-  double highest = 1;
+  // The bars come in ascending m/z.
+  const double lowest = bars.empty() ? 0 : bars.front().mz;
+  const double highest = bars.empty() ? 1 : bars.back().mz;
   double tallest = 1;
-  if (!bars.empty()) {
-    lowest = bars.front().mz;
-    highest = bars.back().mz;
-  }
   for (const noise::ChartBar& bar : bars) {
     const double height = static_cast<double>(bar.percentage);
     points << QPointF(bar.mz, 0) << QPointF(bar.mz, height) << QPointF(bar.mz, 0);
-    lowest = std::min<double>(lowest, bar.mz);
-    highest = std::max<double>(highest, bar.mz);
     tallest = std::max(tallest, height);
   }
   series_->replace(points);
