@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -157,62 +158,39 @@ inline const char* parseUnsignedNumber(const char* p, const char* end, double& v
 
 char* writePatternSlowly(char* out, float value, int decimals);
 
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+inline constexpr uint64_t kAsciiZeros = 0x3030303030303030;
 
-inline char* writePair(char* out, uint32_t value) {
-  out[0] = kDigitPairs[value * 2];
-  out[1] = kDigitPairs[value * 2 + 1];
-  return out + 2;
-}
-
-// Exactly Digits digits, leading zeros included.
-template <int Digits>
-char* writeFixedDigits(char* out, uint32_t value) {
-  if constexpr (Digits == 1) {
-    *out = static_cast<char>('0' + value);
-    return out + 1;
-  } else if constexpr (Digits == 2) {
-    return writePair(out, value);
-  } else {
-    out = writeFixedDigits<Digits - 2>(out, value / 100);
-    return writePair(out, value % 100);
-  }
-}
-
-inline char* writeUnsigned(char* out, uint64_t value) {
-  if (value < 10) return writeFixedDigits<1>(out, static_cast<uint32_t>(value));
-  if (value < 100) return writeFixedDigits<2>(out, static_cast<uint32_t>(value));
-  if (value < 1000) return writeFixedDigits<3>(out, static_cast<uint32_t>(value));
-  if (value < 10000) return writeFixedDigits<4>(out, static_cast<uint32_t>(value));
-  out = writeUnsigned(out, value / 10000);
-  return writeFixedDigits<4>(out, static_cast<uint32_t>(value % 10000));
-}
-
-inline uint64_t digitPair(uint32_t value) {
-  uint16_t pair;
-  __builtin_memcpy(&pair, kDigitPairs + value * 2, 2);
-  return pair;
-}
-
-// A number below 10^8 without leading zeros ("" for 0), without a branch on its size:
-// its eight digits are put together in a register, first digit lowest, the leading
-// zeros shifted out and eight bytes stored (only the significant ones count).
-inline char* writeShortUnsigned(char* out, uint64_t value) {
+// The eight decimal digits of n < 10^8, leading zeros included, as the bytes 0-9 of a
+// word, the first digit lowest (so in text order once stored little-endian). Every
+// step works on all lanes at once: halves of four digits, then pairs, then digits.
+inline uint64_t eightDigits(uint32_t n) {
   static_assert(std::endian::native == std::endian::little, "digits are laid out little-endian");
-  if (value == 0) return out;
-  const auto number = static_cast<uint32_t>(value);
-  const uint32_t high = number / 10000;
-  const uint32_t low = number % 10000;
-  uint64_t word = digitPair(high / 100) | digitPair(high % 100) << 16 | digitPair(low / 100) << 32 |
-                  digitPair(low % 100) << 48;
-  const int count = 1 + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) +
-                    (value >= 100000) + (value >= 1000000) + (value >= 10000000);
-  word >>= 8 * (8 - count);
+  const uint64_t halves = n / 10000 | static_cast<uint64_t>(n % 10000) << 32;
+  const uint64_t high = ((halves * 10486) >> 20) & 0x0000007F0000007F;  // each half / 100
+  const uint64_t pairs = (halves - 100 * high) << 16 | high;
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;  // each pair / 10
+  return (pairs - 10 * tens) << 8 | tens;
+}
+
+// Stores the low `count` bytes of word as text at out (eight bytes are written, only
+// those count) and returns the end.
+inline char* storeDigits(char* out, uint64_t word, int count) {
+  word |= kAsciiZeros;
   __builtin_memcpy(out, &word, 8);
   return out + count;
+}
+
+// Any unsigned number in decimal, no leading zeros.
+inline char* writeUnsigned(char* out, uint64_t value) {
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  __builtin_memcpy(out, first, static_cast<size_t>(end - first));
+  return out + (end - first);
 }
 
 template <int Decimals>
@@ -244,18 +222,33 @@ template <int Decimals>
   if (units == 0) return out;
   *out = '-';
   out += negative;
-  const uint64_t whole = units / kScale[Decimals];
-  out = whole >= 100000000 ? writeUnsigned(out, whole) : writeShortUnsigned(out, whole);
-  const auto fraction = static_cast<uint32_t>(units % kScale[Decimals]);
-  // Branch-free: ".fraction" written in full, then its trailing zeros (or all of it,
-  // point included, when it is 0) taken back.
+  // units holds the whole part's digits and then exactly Decimals fraction digits;
+  // written eight at a time, without leading zeros, and the fraction without its
+  // trailing zeros (nor the point when nothing is left of it).
+  constexpr int kWholeInLow = 8 - Decimals;  // whole digits among the last eight
+  uint64_t low;
+  if (units < 100000000) {
+    low = eightDigits(static_cast<uint32_t>(units));
+    const int leadingZeros = std::min(__builtin_ctzll(low) / 8, kWholeInLow);
+    out = storeDigits(out, low >> (8 * leadingZeros), kWholeInLow - leadingZeros);
+  } else {
+    const uint64_t high = units / 100000000;
+    low = eightDigits(static_cast<uint32_t>(units % 100000000));
+    if (high < 100000000) {
+      const uint64_t highDigits = eightDigits(static_cast<uint32_t>(high));
+      const int leadingZeros = __builtin_ctzll(highDigits) / 8;
+      out = storeDigits(out, highDigits >> (8 * leadingZeros), 8 - leadingZeros);
+    } else {
+      out = writeUnsigned(out, high);
+    }
+    out = storeDigits(out, low, kWholeInLow);
+  }
+  const uint64_t fraction = low >> (8 * kWholeInLow);
+  const int trailingZeros = fraction == 0 ? Decimals : __builtin_clzll(fraction) / 8 - kWholeInLow;
+  const int kept = Decimals - trailingZeros;
   *out = '.';
-  writeFixedDigits<Decimals>(out + 1, fraction);
-  int trailingZeros = 0;
-  uint32_t power = 10;
-  for (int i = 1; i < Decimals; ++i, power *= 10) trailingZeros += fraction % power == 0;
-  const int kept = fraction == 0 ? 0 : 1 + Decimals - trailingZeros;
-  return out + kept;
+  storeDigits(out + 1, fraction, kept);
+  return out + (kept == 0 ? 0 : kept + 1);
 }
 
 }  // namespace orbenal::core
