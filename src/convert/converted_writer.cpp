@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/line_block.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 
@@ -44,26 +45,19 @@ void appendScan(std::string& out, const LTscan& scan) {
          "\r\nTIC=" + std::to_string(scan.TotalIonCount) +
          "\r\nPARENT SCAN=" + std::to_string(scan.ParentScan) + "\r\n";
   // Each peak on its own values: above m/z 100, intensity 10 and 1 % of the highest.
-  // Peak lines gather in a local block, appended to the output a few kilobytes at a time.
-  constexpr size_t kLine = 2 * core::kPatternBufferSize + 8;
-  char block[64 * kLine];
-  char* end = block;
+  core::LineBlock lines(out);
   const size_t peaks = std::min(scan.PeakMZ.size(), scan.PeakIntensity.size());
   for (size_t j = 1; j < peaks; ++j) {
     const double mz = scan.PeakMZ[j];
     const double intensity = scan.PeakIntensity[j];
     if (!(mz > 100.0 && intensity > 10.0 && scan.RelPeakInt(j) > 1.0)) continue;
-    if (end + kLine > block + sizeof block) {
-      out.append(block, static_cast<size_t>(end - block));
-      end = block;
-    }
-    end = writeValue<5>(end, mz);
+    char* end = writeValue<5>(lines.next(), mz);
     *end++ = ' ';
     end = writeValue<3>(end, intensity);
     std::memcpy(end, " 0\r\n", 4);
-    end += 4;
+    lines.end(end + 4);
   }
-  out.append(block, static_cast<size_t>(end - block));
+  lines.flush();
   out += "END IONS\r\n\r\n";
 }
 

@@ -84,28 +84,43 @@ inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6
 
 inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+inline constexpr uint64_t kAsciiZeros = 0x3030303030303030;
+
+// How many of the eight bytes of chunk (text order) lead as decimal digits.
+inline int leadingDigitCount(uint64_t chunk) {
+  const uint64_t offsets = chunk - kAsciiZeros;  // exact up to the first byte below '0'
+  const uint64_t others = (offsets | (offsets + 0x7676767676767676)) & 0x8080808080808080;
+  return others == 0 ? 8 : __builtin_ctzll(others) / 8;
+}
+
+// The value of the first count (0 to 8) digits of chunk, converted all at once.
+inline uint64_t leadingDigitsValue(uint64_t chunk, int count) {
+  // The digits right-aligned behind '0's; each shift is done in two halves so that
+  // shifting out all 64 bits stays defined.
+  const int dropped = 4 * (8 - count);
+  const int kept = 4 * count;
+  uint64_t value =
+      (((chunk << dropped) << dropped) | ((kAsciiZeros >> kept) >> kept)) - kAsciiZeros;
+  value = value * 10 + (value >> 8);
+  value = (((value & 0x000000FF000000FF) * 0x000F424000000064) +
+           (((value >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+          32;
+  return value & 0xffffffff;
+}
+
+inline constexpr uint64_t kPow10Integers[] = {1,      10,      100,      1000,     10000,
+                                              100000, 1000000, 10000000, 100000000};
+
 // Appends the run of decimal digits at p to mantissa (wrapping past 19 digits) and
 // returns its end. Where eight bytes can be read, up to eight digits are found and
 // converted without a branch per digit.
 inline const char* readDigitRun(const char* p, const char* end, uint64_t& mantissa) {
-  constexpr uint64_t kZeros = 0x3030303030303030;
-  constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   while (end - p >= 8) {
     uint64_t chunk;
     __builtin_memcpy(&chunk, p, 8);
-    const uint64_t offsets = chunk - kZeros;  // exact up to the first byte below '0'
-    const uint64_t others = (offsets | (offsets + 0x7676767676767676)) & 0x8080808080808080;
-    const int count = others == 0 ? 8 : __builtin_ctzll(others) / 8;
+    const int count = leadingDigitCount(chunk);
     if (count == 0) return p;
-    // The digits right-aligned behind '0's, then all eight converted at once.
-    const uint64_t aligned =
-        count == 8 ? chunk : (chunk << (8 * (8 - count))) | (kZeros >> (8 * count));
-    uint64_t value = aligned - kZeros;
-    value = value * 10 + (value >> 8);
-    value = (((value & 0x000000FF000000FF) * 0x000F424000000064) +
-             (((value >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
-            32;
-    mantissa = mantissa * kPowers[count] + (value & 0xffffffff);
+    mantissa = mantissa * kPow10Integers[count] + leadingDigitsValue(chunk, count);
     p += count;
     if (count < 8) return p;
   }
@@ -114,7 +129,34 @@ inline const char* readDigitRun(const char* p, const char* end, uint64_t& mantis
   return p;
 }
 
+// The common short number, "digits.digits" with fewer than eight digits on either
+// side and no exponent, from one eight-byte load per side; nullptr for any other.
+// Needs 17 readable bytes at p.
+inline const char* parseShortNumber(const char* p, double& value) {
+  uint64_t chunk;
+  __builtin_memcpy(&chunk, p, 8);
+  const int whole = leadingDigitCount(chunk);
+  if (whole == 8) return nullptr;
+  uint64_t mantissa = leadingDigitsValue(chunk, whole);
+  const char* q = p + whole;
+  int fraction = 0;
+  if (*q == '.') {
+    __builtin_memcpy(&chunk, q + 1, 8);
+    fraction = leadingDigitCount(chunk);
+    if (fraction == 8) return nullptr;
+    mantissa = mantissa * kPow10Integers[fraction] + leadingDigitsValue(chunk, fraction);
+    q += 1 + fraction;
+  }
+  if (whole + fraction == 0 || *q == 'e' || *q == 'E') return nullptr;
+  // At most 14 digits: exact as a double, and one exact division rounds correctly.
+  value = static_cast<double>(mantissa) / kExactPow10[fraction];
+  return q;
+}
+
 inline const char* parseUnsignedNumber(const char* p, const char* end, double& value) {
+  if (end - p >= 17) {
+    if (const char* numberEnd = parseShortNumber(p, value)) return numberEnd;
+  }
   const char* const start = p;
   uint64_t mantissa = 0;  // wraps past 19 digits, which take the long way
   p = readDigitRun(p, end, mantissa);
@@ -157,8 +199,6 @@ inline const char* parseUnsignedNumber(const char* p, const char* end, double& v
 }
 
 char* writePatternSlowly(char* out, float value, int decimals);
-
-inline constexpr uint64_t kAsciiZeros = 0x3030303030303030;
 
 // The eight decimal digits of n < 10^8, leading zeros included, as the bytes 0-9 of a
 // word, the first digit lowest (so in text order once stored little-endian). Every

@@ -1,8 +1,8 @@
 #include "mgf/writer.h"
 
-#include <algorithm>
 #include <charconv>
 
+#include "core/line_block.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 
@@ -24,15 +24,15 @@ void appendHeader(std::string& out, const TMGXFile& file) {
   out += "\r\n";
 }
 
-void appendPeak(std::string& out, std::string_view prefix, float mz, float intensity) {
-  char line[2 * core::kPatternBufferSize + 8];
-  char* end = std::copy(prefix.begin(), prefix.end(), line);
-  end = core::writePattern<4>(end, mz);
+// A peak line at line; a rejected peak's ghost line starts with '#'.
+char* writePeak(char* line, bool ghost, float mz, float intensity) {
+  *line = '#';
+  char* end = core::writePattern<4>(line + ghost, mz);
   *end++ = ' ';
   end = core::writePattern<3>(end, intensity);
   *end++ = '\r';
   *end++ = '\n';
-  out.append(line, static_cast<size_t>(end - line));
+  return end;
 }
 
 void appendScan(std::string& out, const FilterState& state, const GTScan& scan, bool mgx,
@@ -81,12 +81,18 @@ void appendScan(std::string& out, const FilterState& state, const GTScan& scan, 
     out += "\r\n";
   }
   const PeakSlots& slots = state.Slots;
+  core::LineBlock lines(out);
   for (uint32_t k = kFirstPeakSlot; k < scan.slotCount; ++k) {
     const size_t slot = scan.firstSlot + k;
     const bool keep = slots.KeepPeak[slot] != 0;
-    if (keep && slots.HIPeak[slot] != 0) appendPeak(out, "", slots.mz[slot], slots.intensity[slot]);
-    if (ghost && !keep) appendPeak(out, "#", slots.mz[slot], slots.intensity[slot]);
+    if (keep && slots.HIPeak[slot] != 0) {
+      lines.end(writePeak(lines.next(), false, slots.mz[slot], slots.intensity[slot]));
+    }
+    if (ghost && !keep) {
+      lines.end(writePeak(lines.next(), true, slots.mz[slot], slots.intensity[slot]));
+    }
   }
+  lines.flush();
   out += "END IONS\r\n\r\n";
 }
 

@@ -69,7 +69,9 @@ TEST(LenientFloat, RoundsCorrectlyAtAnyLength) {
     for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
     if (text.empty() || text == ".") text += '7';
     if (random() % 4 == 0) text += "e" + std::to_string(static_cast<int>(random() % 80) - 40);
-    ASSERT_EQ(lenientFloat(text), std::strtod(text.c_str(), nullptr)) << text;
+    const double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(lenientFloat(text), expected) << text;
+    ASSERT_EQ(lenientFloat(text + " 1234567890123456"), expected) << text << " with more behind";
   }
 }
 
