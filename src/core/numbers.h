@@ -256,8 +256,7 @@ template <int Decimals>
     units = 0;
   } else {
     const int shift = -exponent;
-    units = scaled >> shift;
-    if (scaled - (units << shift) >= (uint64_t{1} << (shift - 1))) ++units;
+    units = (scaled + (uint64_t{1} << (shift - 1))) >> shift;
   }
   if (units == 0) return out;
   *out = '-';
