@@ -267,7 +267,8 @@ QWidget* MainWindow::buildOperations() {
   jobs_->setObjectName(QStringLiteral("SpinJobs"));
   jobs_->setRange(1, 64);
   jobs_->setValue(std::max(1, QThread::idealThreadCount()));
-  jobs_->setToolTip(QStringLiteral("Files filtered or converted at the same time"));
+  jobs_->setToolTip(QStringLiteral(
+      "Files filtered or converted at the same time; threads to spare read a file in parts"));
   connect(BStart_, &QPushButton::clicked, this, &MainWindow::BStartClick);
   connect(Babort_, &QPushButton::clicked, this, &MainWindow::BabortClick);
   connect(merge, &QPushButton::clicked, this, &MainWindow::Button8Click);

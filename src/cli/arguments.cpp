@@ -60,7 +60,8 @@ std::string usageText() {
          "  --tick all|none|I,J,...   the list entries whose \"Selected\" box is ticked\n"
          "  --log FILE         also write the log lines to FILE\n"
          "  --quiet            no progress bar\n"
-         "  --jobs N           filter, convert: N files at once (the log stays in list order)\n";
+         "  --jobs N           filter, convert: up to N threads, N files at once (the log\n"
+         "                     stays in list order); spare threads read a file in parts\n";
 }
 
 Arguments parseArguments(const std::vector<std::string>& words) {

@@ -18,10 +18,14 @@ class Error : public std::runtime_error {
  public:
   explicit Error(const std::string& message) : std::runtime_error(message), message_(message) {}
   Error(const std::string& message, const SourcePlace& place)
-      : std::runtime_error(withPlace(message, place)), message_(message), hasPlace_(true) {}
+      : std::runtime_error(withPlace(message, place)),
+        message_(message),
+        place_(place),
+        hasPlace_(true) {}
 
   const std::string& message() const { return message_; }
   bool hasPlace() const { return hasPlace_; }
+  const SourcePlace& place() const { return place_; }
 
  private:
   static std::string withPlace(const std::string& message, const SourcePlace& place) {
@@ -36,6 +40,7 @@ class Error : public std::runtime_error {
   }
 
   std::string message_;
+  SourcePlace place_;
   bool hasPlace_ = false;
 };
 

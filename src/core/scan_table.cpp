@@ -26,6 +26,20 @@ void PeakSlots::clear() {
   HIPeak = {};
 }
 
+void PeakSlots::truncate() {
+  mz.clear();
+  intensity.clear();
+  KeepPeak.clear();
+  HIPeak.clear();
+}
+
+void PeakSlots::append(const PeakSlots& other) {
+  mz.insert(mz.end(), other.mz.begin(), other.mz.end());
+  intensity.insert(intensity.end(), other.intensity.begin(), other.intensity.end());
+  KeepPeak.insert(KeepPeak.end(), other.KeepPeak.begin(), other.KeepPeak.end());
+  HIPeak.insert(HIPeak.end(), other.HIPeak.begin(), other.HIPeak.end());
+}
+
 void PrepareScanTable(FilterState& state, size_t n) {
   state.ScanTable.clear();
   state.ScanTable.shrink_to_fit();

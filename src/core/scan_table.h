@@ -59,6 +59,8 @@ struct PeakSlots {
   size_t size() const { return mz.size(); }
   void reserve(size_t count);
   void clear();
+  void truncate();  // empties the arrays but keeps their memory
+  void append(const PeakSlots& other);
   [[gnu::always_inline]] void append(float slotMz, float slotIntensity, bool keep) {
     mz.push_back(slotMz);
     intensity.push_back(slotIntensity);

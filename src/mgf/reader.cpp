@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/error.h"
 #include "core/numbers.h"
@@ -130,6 +134,8 @@ void readPepmass(GTScan& scan, std::string_view line) {
   scan.SprecursorIntensity = core::generalText(scan.FPrecursorIntensity);
 }
 
+constexpr std::string_view kBeginIons = "BEGIN IONS";
+
 int32_t chargeNumber(std::string_view line) {
   std::string digits;
   for (char c : columns(line, 8, 3)) {
@@ -138,43 +144,25 @@ int32_t chargeNumber(std::string_view line) {
   return lenientInt(digits);
 }
 
-class Reader {
+// Where the lines read so far leave off.
+struct Position {
+  int64_t current = -1;  // the scan that key lines change; -1 before the first scan
+  bool inScan = false;   // peak lines go to it
+  uint32_t peakCounter = 1;
+  int64_t lines = 0;
+};
+
+// Reads lines into a table. It knows no host, so that parts of a file can be read on
+// several threads, each into a table of its own.
+class LineReader {
  public:
-  Reader(FilterState& state, const std::string& path, Host& host)
-      : state_(state), path_(path), host_(host) {}
+  LineReader(FilterState& state, const std::string& path) : state_(state), path_(path) {}
 
-  void read() {
-    host_.log("Status: Loading a file");
-    // One pass over the file, a piece at a time: the table grows scan by scan and the
-    // counts are logged when they are known, before "Done: Loading".
-    core::TextPieces pieces(path_);
-    PrepareScanTable(state_, 0);
-    state_.Slots.clear();
-    state_.Slots.reserve(pieces.fileSize() / 8 + 16);  // untouched room costs no memory
-    progressMaximum_ = static_cast<int>(std::min<size_t>(pieces.fileSize() >> 10, INT32_MAX));
-    host_.progress(0, progressMaximum_);
-    int64_t lines = 0;
-    size_t done = 0;
-    for (std::string_view piece; pieces.next(piece);) {
-      readPiece(piece, lines);
-      done += piece.size();
-      host_.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), progressMaximum_);
-    }
-    host_.log("Read lines: " + std::to_string(lines - 1) + " lines");
-    state_.ScanCounter += static_cast<int32_t>(state_.ScanTable.size());
-    host_.log(timeOfDay() + " : " + std::to_string(state_.ScanCounter) + " scans in toto");
+  Position& where() { return position_; }
 
-    state_.LoadedFile.Filename = path_;
-    state_.LoadedFile.MSScanCount = state_.MSScanCounter;
-    state_.LoadedFile.MSMSScanCount = state_.MSMSScanCounter;
-    state_.LoadedFile.ScanCount = state_.ScanCounter;
-    host_.progress(0, progressMaximum_);
-    host_.log("Done: Loading " + path_);
-  }
-
- private:
-  // The lines of one piece; index counts lines from 0 across pieces.
-  void readPiece(std::string_view text, int64_t& index) {
+  // Whole lines; an error names the file and the line counted from this reader's first.
+  void read(std::string_view text) {
+    int64_t& index = position_.lines;
     const char* p = text.data();
     const char* const end = p + text.size();
     for (; p < end; ++index) {
@@ -183,7 +171,7 @@ class Reader {
       double intensity;
       if (const char* lineEnd = plainPeakLine(p, end, mz, intensity)) {
         p = lineEnd;
-        if (inScan_) addPeak(mz, intensity);
+        if (position_.inScan) addPeak(mz, intensity);
       } else {
         uint8_t classes = 0;
         for (; p < end; ++p) {
@@ -203,13 +191,13 @@ class Reader {
         }
       }
       p = skipLineEnd(p, end);
-      if (index % 1000 == 0) host_.processPendingMessages();
     }
   }
 
+ private:
   void readLine(std::string_view line, uint8_t classes) {
     if (!(classes & kNotNumeric)) {  // nothing but numbers: a peak line, no key, no marker
-      if (inScan_) readPeak(line);
+      if (position_.inScan) readPeak(line);
       return;
     }
     if (classes & kComma) {
@@ -221,20 +209,20 @@ class Reader {
     }
     bool marker = false;
     if (classes & kKeyLetter) marker = applyKeyRules(line);
-    if (inScan_ && !(classes & kEquals) && !marker) readPeak(line);
+    if (position_.inScan && !(classes & kEquals) && !marker) readPeak(line);
   }
 
   // Returns whether the line is a scan marker.
   bool applyKeyRules(std::string_view line) {
-    const bool begin = core::isMarkerLine(line, "BEGIN IONS");
+    const bool begin = core::isMarkerLine(line, kBeginIons);
     if (begin) {
       state_.ScanTable.emplace_back();
-      ++current_;
-      inScan_ = true;
-      peakCounter_ = 1;
+      ++position_.current;
+      position_.inScan = true;
+      position_.peakCounter = 1;
     }
-    if (current_ < 0) return begin;  // lines before the first scan are ignored
-    GTScan& scan = state_.ScanTable[static_cast<size_t>(current_)];
+    if (position_.current < 0) return begin;  // lines before the first scan are ignored
+    GTScan& scan = state_.ScanTable[static_cast<size_t>(position_.current)];
     if (contains(line, "TITLE")) scan.title = line;
     if (contains(line, "CHARGE")) {
       scan.charge = line;
@@ -265,7 +253,7 @@ class Reader {
     if (contains(line, "POLARITY=-") || contains(line, "POLARITY=\"-\"")) scan.polarity = "-";
     const bool end = core::isMarkerLine(line, "END IONS");
     if (end) {
-      inScan_ = false;
+      position_.inScan = false;
       computePrecursorMass(scan);
     }
     return begin || end;
@@ -285,19 +273,153 @@ class Reader {
     const float mz = core::toSingle(mzRead);
     const float intensity = core::toSingle(intensityRead);
     if (mz > 10.0f && intensity > 100.0f) {
-      GTScan& scan = state_.ScanTable[static_cast<size_t>(current_)];
-      AddPeakSlot(state_, scan, ++peakCounter_, mz, intensity);
+      GTScan& scan = state_.ScanTable[static_cast<size_t>(position_.current)];
+      AddPeakSlot(state_, scan, ++position_.peakCounter, mz, intensity);
     }
   }
 
   FilterState& state_;
   const std::string& path_;
-  Host& host_;
-  int64_t current_ = -1;
-  bool inScan_ = false;
-  uint32_t peakCounter_ = 1;
-  int progressMaximum_ = 0;
+  Position position_;
   std::string scratch_;
+};
+
+// The start of the first "BEGIN IONS" line at or after from (never at 0), or npos. Every
+// such line begins a scan, whatever came before it, so a text cut there reads the same
+// in parts as whole.
+size_t scanStartFrom(std::string_view text, size_t from) {
+  for (size_t at = text.find(kBeginIons, std::max<size_t>(from, 1)); at != std::string_view::npos;
+       at = text.find(kBeginIons, at + 1)) {
+    if (text[at - 1] != '\n' && text[at - 1] != '\r') continue;
+    const size_t lineEnd = text.find_first_of("\r\n", at);
+    if (core::isMarkerLine(text.substr(at, lineEnd - at), kBeginIons)) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The text in up to n parts, each but the first starting a scan.
+std::vector<std::string_view> partsAtScanStarts(std::string_view text, size_t n) {
+  std::vector<std::string_view> parts;
+  size_t begin = 0;
+  for (size_t k = 1; k < n; ++k) {
+    const size_t cut = scanStartFrom(text, std::max(text.size() * k / n, begin + 1));
+    if (cut == std::string_view::npos) break;
+    parts.push_back(text.substr(begin, cut - begin));
+    begin = cut;
+  }
+  parts.push_back(text.substr(begin));
+  return parts;
+}
+
+// A part of a piece read on a thread of its own, into a table of its own.
+struct Helper {
+  explicit Helper(const std::string& path) : reader(state, path) {}
+
+  void read(std::string_view part) {
+    state.ScanTable.clear();  // the memory stays for the next piece
+    state.Slots.truncate();
+    state.MSScanCounter = 0;
+    state.MSMSScanCounter = 0;
+    reader.where() = Position{};
+    failure = nullptr;
+    try {
+      reader.read(part);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+
+  FilterState state;
+  LineReader reader;
+  std::exception_ptr failure;
+};
+
+class Reader {
+ public:
+  Reader(FilterState& state, const std::string& path, Host& host, int threads)
+      : state_(state), path_(path), host_(host), lines_(state, path) {
+    for (int i = 1; i < threads; ++i) helpers_.push_back(std::make_unique<Helper>(path));
+  }
+
+  void read() {
+    host_.log("Status: Loading a file");
+    // One pass over the file, a piece at a time: the table grows scan by scan and the
+    // counts are logged when they are known, before "Done: Loading".
+    core::TextPieces pieces(path_);
+    PrepareScanTable(state_, 0);
+    state_.Slots.clear();
+    state_.Slots.reserve(pieces.fileSize() / 8 + 16);  // untouched room costs no memory
+    progressMaximum_ = static_cast<int>(std::min<size_t>(pieces.fileSize() >> 10, INT32_MAX));
+    host_.progress(0, progressMaximum_);
+    size_t done = 0;
+    for (std::string_view piece; pieces.next(piece);) {
+      readPiece(piece);
+      done += piece.size();
+      host_.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), progressMaximum_);
+      host_.processPendingMessages();
+    }
+    host_.log("Read lines: " + std::to_string(lines_.where().lines - 1) + " lines");
+    state_.ScanCounter += static_cast<int32_t>(state_.ScanTable.size());
+    host_.log(timeOfDay() + " : " + std::to_string(state_.ScanCounter) + " scans in toto");
+
+    state_.LoadedFile.Filename = path_;
+    state_.LoadedFile.MSScanCount = state_.MSScanCounter;
+    state_.LoadedFile.MSMSScanCount = state_.MSMSScanCounter;
+    state_.LoadedFile.ScanCount = state_.ScanCounter;
+    host_.progress(0, progressMaximum_);
+    host_.log("Done: Loading " + path_);
+  }
+
+ private:
+  // The first part is read here, the others side by side on the helpers' threads and
+  // then appended in order, as if read one after another.
+  void readPiece(std::string_view piece) {
+    constexpr size_t kSmallestPart = 256 << 10;  // smaller ones are not worth a thread
+    const size_t most = std::min(helpers_.size() + 1, piece.size() / kSmallestPart);
+    if (most <= 1) return lines_.read(piece);
+    const std::vector<std::string_view> parts = partsAtScanStarts(piece, most);
+    {
+      std::vector<std::jthread> threads;
+      for (size_t k = 1; k < parts.size(); ++k) {
+        threads.emplace_back(
+            [helper = helpers_[k - 1].get(), part = parts[k]] { helper->read(part); });
+      }
+      lines_.read(parts[0]);  // an error here waits for the threads, then leaves
+    }
+    for (size_t k = 1; k < parts.size(); ++k) append(*helpers_[k - 1]);
+  }
+
+  void append(Helper& helper) {
+    Position& position = lines_.where();
+    if (helper.failure) {
+      try {
+        std::rethrow_exception(helper.failure);
+      } catch (const Error& e) {
+        throw Error(e.message(), SourcePlace{path_, position.lines + e.place().line});
+      }
+    }
+    const size_t firstScan = state_.ScanTable.size();
+    const size_t firstSlot = state_.Slots.size();
+    for (GTScan& scan : helper.state.ScanTable) {
+      if (scan.slotCount > 0) scan.firstSlot += firstSlot;
+      state_.ScanTable.push_back(std::move(scan));
+    }
+    state_.Slots.append(helper.state.Slots);
+    state_.MSScanCounter += helper.state.MSScanCounter;
+    state_.MSMSScanCounter += helper.state.MSMSScanCounter;
+    const Position& read = helper.reader.where();
+    position.current = static_cast<int64_t>(firstScan) + read.current;
+    position.inScan = read.inScan;
+    position.peakCounter = read.peakCounter;
+    position.lines += read.lines;
+  }
+
+  FilterState& state_;
+  const std::string& path_;
+  Host& host_;
+  LineReader lines_;
+  std::vector<std::unique_ptr<Helper>> helpers_;
+  int progressMaximum_ = 0;
 };
 
 }  // namespace
@@ -311,8 +433,8 @@ std::string timeOfDay() {
   return buffer;
 }
 
-void LoadMGX(FilterState& state, const std::string& path, Host& host) {
-  Reader(state, path, host).read();
+void LoadMGX(FilterState& state, const std::string& path, Host& host, int threads) {
+  Reader(state, path, host, threads).read();
 }
 
 }  // namespace orbenal::mgf

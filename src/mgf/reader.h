@@ -12,8 +12,9 @@ namespace orbenal::mgf {
 // intensity 100. Fills LoadedFile and adds to the scan counters. Logs
 // "Status: Loading a file", "Read lines: ", the time with " scans in toto" and
 // "Done: Loading " + path. Throws an Error naming the file and line on a value that
-// does not convert or a peak line with a single field.
-void LoadMGX(FilterState& state, const std::string& path, Host& host);
+// does not convert or a peak line with a single field. With threads above 1, each
+// piece is cut at scan starts and its parts read side by side, to the same result.
+void LoadMGX(FilterState& state, const std::string& path, Host& host, int threads = 1);
 
 // The local time of day as hh:mm:ss.
 std::string timeOfDay();

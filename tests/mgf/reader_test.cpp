@@ -238,6 +238,89 @@ TEST(LoadMGX, ReadsLargeFilesInPiecesWithoutCuttingLines) {
   EXPECT_EQ(slots, peaks);
 }
 
+// Every field the reader fills, scan by scan, with the scan's slots.
+std::string tableDump(const FilterState& state) {
+  std::string dump =
+      std::to_string(state.MSScanCounter) + " " + std::to_string(state.MSMSScanCounter) + "\n";
+  for (const GTScan& s : state.ScanTable) {
+    dump += s.title + "|" + s.charge + "|" + s.finnegan + "|" + s.polarity + "|" +
+            s.SprecursorIntensity + "|" + std::to_string(s.numcharge) + "|" +
+            std::to_string(s.MSlevel) + "|" + std::to_string(s.IRetention) + "|" +
+            std::to_string(s.MS1parent) + "|" + std::to_string(s.precursorMZ) + "|" +
+            std::to_string(s.precursormass) + "|" + std::to_string(s.FPrecursorIntensity) + "|" +
+            std::to_string(s.BasePeakMZ) + "|" + std::to_string(s.BasePeakIntensity) + "|" +
+            std::to_string(s.TotalIonCount) + "|" + std::to_string(s.firstSlot) + "|" +
+            std::to_string(s.slotCount) + "\n";
+  }
+  for (size_t k = 0; k < state.Slots.size(); ++k) {
+    dump += std::to_string(state.Slots.mz[k]) + " " + std::to_string(state.Slots.intensity[k]) +
+            " " + std::to_string(state.Slots.KeepPeak[k]) + std::to_string(state.Slots.HIPeak[k]) +
+            "\n";
+  }
+  return dump;
+}
+
+// A file read in parts on several threads gives the table, the log and the errors of
+// one read line by line, whatever falls at the cuts: key lines between scans (which
+// change the scan before), scans without an end, indented or trailing-blank markers,
+// mixed line ends, comments.
+TEST(LoadMGX, ReadingInPartsOnThreadsChangesNothing) {
+  std::mt19937 random(11);
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  std::string text = "COM=before the first scan\n";
+  for (int scan = 0; text.size() < (6 << 20); ++scan) {
+    const char* end = ends[random() % 3];
+    const char* begins[] = {"BEGIN IONS", "BEGIN IONS \t", "  BEGIN IONS"};
+    text += std::string(begins[random() % 3]) + end + "TITLE=t" + std::to_string(scan) + end;
+    text += "MS LEVEL=" + std::to_string(1 + random() % 2) + end + "CHARGE=2+" + end;
+    text += "PEPMASS=" + std::to_string(300 + random() % 900) + ".25 " +
+            std::to_string(random() % 100000) + end;
+    // One long scan across the end of the first piece (pieces are 4 MB): the next piece
+    // goes on with it.
+    const bool acrossPieces = text.size() > (4 << 20) - (20 << 10) && text.size() < (4 << 20);
+    for (int p = acrossPieces ? 8000 : static_cast<int>(random() % 300); p > 0; --p) {
+      text += std::to_string(50 + random() % 1500) + "." + std::to_string(random() % 10000) +
+              (random() % 50 == 0 ? "\t" : " ") + std::to_string(random() % 2000) + end;
+    }
+    if (random() % 10 == 0) text += std::string("# a comment") + end;
+    if (random() % 10 != 0) text += std::string("END IONS") + end;
+    if (random() % 10 == 0) text += "SCANS=" + std::to_string(scan) + end + "500.5 1000" + end;
+  }
+  TempDir dir;
+  const std::string file = dir.write("parts.mgf", text);
+  FilterState whole;
+  RecordingHost wholeHost;
+  LoadMGX(whole, file, wholeHost, 1);
+  for (int threads : {2, 3, 7}) {
+    FilterState parts;
+    RecordingHost partsHost;
+    LoadMGX(parts, file, partsHost, threads);
+    EXPECT_TRUE(tableDump(parts) == tableDump(whole)) << threads;  // too long to print
+    ASSERT_EQ(partsHost.lines.size(), wholeHost.lines.size());
+    EXPECT_EQ(partsHost.lines[1], wholeHost.lines[1]) << threads;  // the line count
+  }
+
+  // An error in a late part names the line it names read line by line; so does the
+  // first of two errors in different parts.
+  for (const std::string& bad : {text + "BEGIN IONS\nPEPMASS=x\n",
+                                 text.substr(0, text.size() / 2) + "\nBEGIN IONS\n1\n" +
+                                     text.substr(text.size() / 2) + "\nBEGIN IONS\nTIC=y\n"}) {
+    const std::string badFile = dir.write("bad.mgf", bad);
+    std::string expected;
+    for (int threads : {1, 3}) {
+      FilterState state;
+      RecordingHost host;
+      try {
+        LoadMGX(state, badFile, host, threads);
+        ADD_FAILURE() << "no error with " << threads << " threads";
+      } catch (const Error& e) {
+        if (threads == 1) expected = e.what();
+        EXPECT_EQ(e.what(), expected) << threads;
+      }
+    }
+  }
+}
+
 TEST(LoadMGX, ErrorsNameFileAndLine) {
   struct Case {
     const char* text;
