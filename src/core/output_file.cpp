@@ -41,13 +41,23 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(std::string_view bytes) {
-  buffer_.append(bytes);
-  flushIfFull();
+  if (bytes.size() < kBufferSize) {
+    buffer_.append(bytes);
+    flushIfFull();
+    return;
+  }
+  flush();  // a large block goes out as it is, without a copy into the buffer
+  writeAll(bytes);
 }
 
 void OutputFile::flush() {
-  const char* data = buffer_.data();
-  size_t left = buffer_.size();
+  writeAll(buffer_);
+  buffer_.clear();
+}
+
+void OutputFile::writeAll(std::string_view bytes) {
+  const char* data = bytes.data();
+  size_t left = bytes.size();
   while (left > 0) {
     const ssize_t written = ::write(descriptor_, data, left);
     if (written < 0) {
@@ -57,7 +67,6 @@ void OutputFile::flush() {
     data += written;
     left -= static_cast<size_t>(written);
   }
-  buffer_.clear();
 }
 
 void OutputFile::commit() {

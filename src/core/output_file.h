@@ -35,6 +35,7 @@ class OutputFile {
  private:
   static constexpr size_t kBufferSize = 1 << 20;
   void flush();
+  void writeAll(std::string_view bytes);
   [[noreturn]] void fail(const std::string& what);
 
   std::string path_;

@@ -106,4 +106,23 @@ void runInListOrder(size_t count, int jobs, Host& host,
   if (error) std::rethrow_exception(error);
 }
 
+void runSideBySide(size_t count, const std::function<void(size_t)>& part) {
+  std::vector<std::exception_ptr> errors(count);
+  const auto run = [&](size_t k) {
+    try {
+      part(k);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (size_t k = 1; k < count; ++k) threads.emplace_back(run, k);
+    if (count > 0) run(0);
+  }
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+}
+
 }  // namespace orbenal::core

@@ -19,4 +19,8 @@ void runInListOrder(size_t count, int jobs, Host& host,
                     const std::function<bool(size_t, Host&)>& stopBefore,
                     const std::function<void(size_t, Host&)>& item);
 
+// Runs part(0) on the calling thread and part(1) ... part(count - 1) on threads of their
+// own, and returns when all have ended; then rethrows the first error in part order.
+void runSideBySide(size_t count, const std::function<void(size_t)>& part);
+
 }  // namespace orbenal::core

@@ -24,8 +24,8 @@ std::string normalisedPath(const std::string& path) {
 // Every step of one file, in order, each under its option.
 void filterFile(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
                 const std::string& path, const std::set<std::string>& inputs, Host& host,
-                int readThreads) {
-  mgf::LoadMGX(state, path, host, readThreads);
+                int threads) {
+  mgf::LoadMGX(state, path, host, threads);
   RecreateIntensities(state, host);
   CalculateAverageIntensity(state, host);
   FindBasePeak(state);
@@ -56,7 +56,7 @@ void filterFile(FilterState& state, const FilterSettings& settings, lists::PeakL
     host.log("Error: output " + output + " is one of the input files; not written");
     return;
   }
-  mgf::SaveMGX(state, settings, output, host);
+  mgf::SaveMGX(state, settings, output, host, threads);
 }
 
 }  // namespace
@@ -94,9 +94,9 @@ void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakLis
   for (const std::string& file : files) inputs.insert(normalisedPath(file));
   // Several jobs: each file gets a table and a copy of the list of its own.
   const bool parallel = jobs > 1 && files.size() > 1;
-  // Threads that no file would use read each file in parts instead.
+  // Threads that no file would use read and write each file in parts instead.
   const int filesAtOnce = parallel ? static_cast<int>(std::min<size_t>(jobs, files.size())) : 1;
-  const int readThreads = std::max(1, jobs / filesAtOnce);
+  const int threadsPerFile = std::max(1, jobs / filesAtOnce);
   std::atomic<bool> aborted{false};
   const auto stopBefore = [&](size_t, Host& fileHost) {
     FilterState unused;
@@ -112,7 +112,7 @@ void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakLis
     const std::string& path = files[i];
     try {
       filterFile(parallel ? ownState : state, settings, parallel ? ownList : list, path, inputs,
-                 fileHost, readThreads);
+                 fileHost, threadsPerFile);
     } catch (const Error& e) {
       if (e.hasPlace()) throw;
       throw Error(e.message(), SourcePlace{path, 0});

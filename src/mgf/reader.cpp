@@ -5,11 +5,11 @@
 #include <ctime>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "core/error.h"
 #include "core/numbers.h"
+#include "core/parallel_runner.h"
 #include "core/text.h"
 
 namespace orbenal::mgf {
@@ -375,17 +375,13 @@ class Reader {
   // then appended in order, as if read one after another.
   void readPiece(std::string_view piece) {
     constexpr size_t kSmallestPart = 256 << 10;  // smaller ones are not worth a thread
-    const size_t most = std::min(helpers_.size() + 1, piece.size() / kSmallestPart);
-    if (most <= 1) return lines_.read(piece);
+    const size_t most = std::clamp<size_t>(piece.size() / kSmallestPart, 1, helpers_.size() + 1);
     const std::vector<std::string_view> parts = partsAtScanStarts(piece, most);
-    {
-      std::vector<std::jthread> threads;
-      for (size_t k = 1; k < parts.size(); ++k) {
-        threads.emplace_back(
-            [helper = helpers_[k - 1].get(), part = parts[k]] { helper->read(part); });
-      }
-      lines_.read(parts[0]);  // an error here waits for the threads, then leaves
-    }
+    // A helper keeps its own error, which needs the lines before its part to be counted.
+    core::runSideBySide(parts.size(), [&](size_t k) {
+      if (k == 0) return lines_.read(parts[0]);
+      helpers_[k - 1]->read(parts[k]);
+    });
     for (size_t k = 1; k < parts.size(); ++k) append(*helpers_[k - 1]);
   }
 

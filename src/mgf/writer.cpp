@@ -1,10 +1,13 @@
 #include "mgf/writer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "core/line_block.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
+#include "core/parallel_runner.h"
 
 namespace orbenal::mgf {
 namespace {
@@ -99,24 +102,42 @@ void appendScan(std::string& out, const FilterState& state, const GTScan& scan, 
 }  // namespace
 
 void SaveMGX(const FilterState& state, const FilterSettings& settings, const std::string& path,
-             Host& host) {
+             Host& host, int threads) {
   host.log("Saving file " + path);
   const bool mgx = settings.RbMGX;
   const bool ghost = mgx && settings.RbGhostRejected;
+  const std::vector<GTScan>& scans = state.ScanTable;
+  const auto append = [&](std::string& out, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const GTScan& scan = scans[i];
+      if ((scan.MSlevel > 1 || mgx) && scan.ExportScan) appendScan(out, state, scan, mgx, ghost);
+    }
+  };
   core::OutputFile file(path);
-  const int maximum = static_cast<int>(state.ScanTable.size()) - 1;
+  const int maximum = static_cast<int>(scans.size()) - 1;
   host.progress(0, maximum);
   if (mgx) appendHeader(file.buffer(), state.LoadedFile);
-  for (size_t i = 0; i < state.ScanTable.size(); ++i) {
-    const GTScan& scan = state.ScanTable[i];
-    if (scan.MSlevel <= 1 && !mgx) continue;
-    if (!scan.ExportScan) continue;
-    appendScan(file.buffer(), state, scan, mgx, ghost);
-    file.flushIfFull();
-    if (i % 100 == 0) {
-      host.progress(static_cast<int>(i), maximum);
-      host.processPendingMessages();
+  // Runs of scans of about a megabyte of text: the first of each round is written here,
+  // the others side by side on threads of their own and then in order.
+  constexpr size_t kSlotsPerRun = 50000;
+  std::vector<std::string> texts(static_cast<size_t>(std::max(threads, 1)) - 1);
+  for (size_t next = 0; next < scans.size();) {
+    std::vector<size_t> cuts{next};
+    while (cuts.size() <= texts.size() + 1 && next < scans.size()) {
+      for (size_t slots = 0; next < scans.size() && slots < kSlotsPerRun; ++next) {
+        slots += scans[next].slotCount + 1;
+      }
+      cuts.push_back(next);
     }
+    core::runSideBySide(cuts.size() - 1, [&](size_t k) {
+      if (k == 0) return append(file.buffer(), cuts[0], cuts[1]);
+      texts[k - 1].clear();
+      append(texts[k - 1], cuts[k], cuts[k + 1]);
+    });
+    for (size_t k = 1; k + 1 < cuts.size(); ++k) file.write(texts[k - 1]);
+    file.flushIfFull();
+    host.progress(static_cast<int>(next - 1), maximum);
+    host.processPendingMessages();
   }
   file.commit();
   host.progress(0, maximum);

@@ -11,8 +11,9 @@ namespace orbenal::mgf {
 // Writes the exported scans (MGF: MS/MS scans only) and within them the peaks with both
 // KeepPeak and HIPeak set, as MGF or, with RbMGX, as MGX with its header and extra
 // keys; with RbGhostRejected, MGX also gets the rejected peaks as "#" lines. Logs
-// "Saving file " + path. The file appears only when complete.
+// "Saving file " + path. The file appears only when complete. With threads above 1,
+// runs of scans are put into text side by side, and written in order.
 void SaveMGX(const FilterState& state, const FilterSettings& settings, const std::string& path,
-             Host& host);
+             Host& host, int threads = 1);
 
 }  // namespace orbenal::mgf

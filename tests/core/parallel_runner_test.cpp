@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -45,6 +46,23 @@ TEST(RunInListOrder, LogsAsOneJobWouldWhateverTheJobs) {
   }
   EXPECT_EQ(run(1, 1, 99), (Lines{"start 0", "item 0", "[message] box 0", "start 1"}));
   EXPECT_EQ(run(3, 99, 0).back(), "error: failed 0");
+}
+
+// Every part ends before the call returns, and of several errors the first part's
+// comes out, even when a later part fails sooner.
+TEST(RunSideBySide, WaitsForAllPartsAndRethrowsTheFirstError) {
+  std::vector<std::atomic<bool>> ended(4);
+  try {
+    runSideBySide(4, [&](size_t k) {
+      if (k == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ended[k] = true;
+      if (k == 1 || k == 3) throw Error("part " + std::to_string(k));
+    });
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "part 1");
+  }
+  for (const auto& part : ended) EXPECT_TRUE(part);
 }
 
 }  // namespace

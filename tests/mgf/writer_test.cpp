@@ -268,6 +268,43 @@ TEST(SaveMGX, GeneratedTablesReadBackAsWritten) {
   }
 }
 
+// Written in runs of scans on several threads, the file is byte for byte the one
+// written on one: exported or not, MS or MS/MS, kept, chosen or rejected peaks.
+TEST(SaveMGX, WritingOnThreadsChangesNothing) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> mz(10.5f, 3000), intensity(101, 1e7f);
+  FilterState state;
+  state.LoadedFile = {"/data/generated.mgf", 1.5f, 3000, 300, 2700};
+  for (int s = 0; s < 3000; ++s) {
+    GTScan scan;
+    scan.MSlevel = s % 10 == 0 ? 1 : 2;
+    scan.ExportScan = random() % 8 != 0;
+    scan.ExportScanCounter = s + 1;
+    scan.finnegan = std::to_string(s + 1);
+    scan.precursorMZ = mz(random);
+    scan.SprecursorIntensity = "1000";
+    scan.charge = "CHARGE=2+";
+    std::vector<Peak> peaks(random() % 400);
+    for (Peak& peak : peaks) {
+      peak = {mz(random), intensity(random), random() % 4 != 0, random() % 3 != 0};
+    }
+    addScan(state, scan, peaks);
+  }
+  TempDir dir;
+  RecordingHost host;
+  for (const bool mgx : {false, true}) {
+    FilterSettings settings;
+    settings.RbMGX = mgx;
+    settings.RbGhostRejected = mgx;
+    SaveMGX(state, settings, dir.file("one"), host, 1);
+    const std::string one = test::readFile(dir.file("one"));
+    for (int threads : {2, 3}) {
+      SaveMGX(state, settings, dir.file("several"), host, threads);
+      EXPECT_TRUE(test::readFile(dir.file("several")) == one) << mgx << " " << threads;
+    }
+  }
+}
+
 TEST(SaveMGX, RealFilesReadBackAsWritten) {
   for (const std::string& path : test::realFiles(".mgf")) {
     SCOPED_TRACE(path);
