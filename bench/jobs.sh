@@ -14,8 +14,6 @@ for i in 1 2 3 4 5 6 7 8; do
   files+=("$file")
 done
 
-median() { sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
-
 measure() {  # jobs
   for _ in $(seq "$runs"); do
     rm -f "$work"/Dynamic_*
