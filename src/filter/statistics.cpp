@@ -26,6 +26,17 @@ std::optional<int32_t> scanNumber(const std::string& finnegan) {
 // Adds in double precision and narrows to single, as every running sum here does.
 float addSingle(float sum, double value) { return toSingle(static_cast<double>(sum) + value); }
 
+// The same for two singles, faster: their double sum narrows to the correctly rounded
+// single sum (a double holds more than twice a single's digits), which the single
+// addition gives directly; only where that overflows does the narrowing saturate.
+float addSingles(float sum, float value) {
+  const float result = sum + value;
+  if (std::isinf(result)) [[unlikely]] {
+    return std::copysign(std::numeric_limits<float>::max(), result);
+  }
+  return result;
+}
+
 }  // namespace
 
 void RecreateIntensities(FilterState& state, Host& host) {
@@ -73,7 +84,7 @@ void CalculateAverageIntensity(FilterState& state, Host& host) {
   for (GTScan& scan : state.ScanTable) {
     float sum = 0;
     const size_t end = scan.firstSlot + scan.slotCount;
-    for (size_t s = scan.firstSlot; s + 1 < end; ++s) sum = addSingle(sum, intensity[s]);
+    for (size_t s = scan.firstSlot; s + 1 < end; ++s) sum = addSingles(sum, intensity[s]);
     const int64_t added = static_cast<int64_t>(scan.slotCount) - 1;
     scan.ScanAverageIntensity =
         added >= 2 ? toSingle(static_cast<double>(sum) / static_cast<double>(added)) : 0.0f;

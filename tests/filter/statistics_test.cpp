@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <random>
+
+#include "core/numbers.h"
 #include "support/test_support.h"
 
 namespace orbenal::filter {
 namespace {
 
+using core::toSingle;
 using test::RecordingHost;
 using Lines = std::vector<std::string>;
 using S = std::vector<uint32_t>;
@@ -24,6 +30,32 @@ TEST(CalculateAverageIntensity, AddsEverySlotButTheLast) {
   EXPECT_EQ(state.ScanTable[2].ScanAverageIntensity, 166.66667f);
   EXPECT_EQ(state.ScanTable[3].ScanAverageIntensity, 0);
   EXPECT_EQ(host.lines, Lines{"Calculating average intensity"});
+}
+
+// Each step of the sum adds in double precision and narrows to single, saturating at
+// the largest single; huge intensities reach it.
+TEST(CalculateAverageIntensity, SumsAsDoublesNarrowedStepByStep) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> exponent(0, 38.6f);
+  FilterState state;
+  for (int s = 0; s < 300; ++s) {
+    std::vector<float> intensities(2 + random() % 40);
+    for (float& value : intensities) value = std::pow(10.0f, exponent(random));
+    test::addScan(state, 2, intensities);
+  }
+  RecordingHost host;
+  CalculateAverageIntensity(state, host);
+  int saturated = 0;
+  for (const GTScan& scan : state.ScanTable) {
+    float sum = 0;
+    for (uint32_t k = 0; k + 1 < scan.slotCount; ++k) {
+      sum = toSingle(static_cast<double>(sum) + state.Slots.intensity[scan.firstSlot + k]);
+    }
+    saturated += sum == FLT_MAX;
+    EXPECT_EQ(scan.ScanAverageIntensity,
+              toSingle(static_cast<double>(sum) / static_cast<double>(scan.slotCount - 1)));
+  }
+  EXPECT_GT(saturated, 0);
 }
 
 TEST(FindBasePeak, HighestIntensityOfMsmsScansOnly) {
