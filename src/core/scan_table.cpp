@@ -40,6 +40,11 @@ void PeakSlots::append(const PeakSlots& other) {
   HIPeak.insert(HIPeak.end(), other.HIPeak.begin(), other.HIPeak.end());
 }
 
+void FillEmptySlots(FilterState& state, GTScan& scan, uint32_t k) {
+  if (scan.slotCount == 0) scan.firstSlot = state.Slots.size();
+  for (; scan.slotCount < k; ++scan.slotCount) state.Slots.append(0, 0, false);
+}
+
 void PrepareScanTable(FilterState& state, size_t n) {
   state.ScanTable.clear();
   state.ScanTable.shrink_to_fit();

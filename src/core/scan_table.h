@@ -94,11 +94,17 @@ struct FilterState {
 // Empties the table and sizes it to n fresh scans.
 void PrepareScanTable(FilterState& state, size_t n);
 
+// Gives a scan without slots its first one at the end of the arrays, and fills empty
+// slots up to slot k.
+void FillEmptySlots(FilterState& state, GTScan& scan, uint32_t k);
+
 // Sets the scan's slot count to k + 1, filling new slots as empty, and puts a kept,
 // unselected peak in slot k. The scan must be the last one that got slots.
-inline void AddPeakSlot(FilterState& state, GTScan& scan, uint32_t k, float mz, float intensity) {
-  if (scan.slotCount == 0) scan.firstSlot = state.Slots.size();
-  for (; scan.slotCount < k; ++scan.slotCount) state.Slots.append(0, 0, false);
+[[gnu::always_inline]] inline void AddPeakSlot(FilterState& state, GTScan& scan, uint32_t k,
+                                               float mz, float intensity) {
+  // Peaks added in order find slots missing only at a scan's first.
+  if (scan.slotCount < k || scan.slotCount == 0) [[unlikely]]
+    FillEmptySlots(state, scan, k);
   state.Slots.append(mz, intensity, true);
   ++scan.slotCount;
 }
