@@ -1,7 +1,9 @@
 #include "filter/peak_selection.h"
 
 #include <algorithm>
-#include <numeric>
+#include <array>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/numbers.h"
@@ -22,6 +24,15 @@ bool chargeExcluded(const GTScan& scan, const FilterSettings& settings) {
     default:
       return scan.numcharge > 4 && !settings.CbZ5;
   }
+}
+
+// A key that orders as the single does: the sign bit flipped for positive values, all
+// bits for negative ones; -0 counts as 0, as it compares.
+uint32_t orderKey(float value) {
+  const float zeroed = value + 0.0f;
+  uint32_t bits;
+  std::memcpy(&bits, &zeroed, sizeof bits);
+  return bits ^ ((bits >> 31) != 0 ? 0xffffffffu : 0x80000000u);
 }
 
 }  // namespace
@@ -52,16 +63,34 @@ void MarkMostIntense(FilterState& state, const GTScan& scan, int64_t limit) {
     std::fill(chosen, chosen + count, 1);
     return;
   }
-  std::vector<uint32_t>& order = state.ScratchScan;
-  order.resize(count);
-  std::iota(order.begin(), order.end(), 0u);
-  // Highest intensity first, lower slot first among equals: a strict total order, so
-  // the chosen set is exactly the head of a stable sort.
-  const auto before = [intensity](uint32_t a, uint32_t b) {
-    return intensity[a] > intensity[b] || (intensity[a] == intensity[b] && a < b);
-  };
-  std::nth_element(order.begin(), order.begin() + (marked - 1), order.end(), before);
-  for (uint32_t i = 0; i < marked; ++i) chosen[order[i]] = 1;
+  // The intensity the last chosen peak has: the marked-th highest. Keys order as the
+  // intensities do; a count of keys per sign and exponent finds the exponent it has,
+  // and only the peaks of that exponent are partitioned.
+  std::vector<uint32_t>& keys = state.ScratchScan;
+  keys.resize(2 * static_cast<size_t>(count));
+  std::array<uint32_t, 512> perExponent{};
+  for (uint32_t k = 0; k < count; ++k) {
+    keys[k] = orderKey(intensity[k]);
+    ++perExponent[keys[k] >> 23];
+  }
+  uint32_t higher = 0;  // peaks of higher exponents, all chosen
+  size_t exponent = perExponent.size() - 1;
+  for (; higher + perExponent[exponent] < marked; --exponent) higher += perExponent[exponent];
+  const auto sameExponent = keys.begin() + count;
+  const auto sameEnd = std::copy_if(keys.begin(), keys.begin() + count, sameExponent,
+                                    [exponent](uint32_t key) { return key >> 23 == exponent; });
+  const auto last = sameExponent + (marked - higher - 1);
+  std::nth_element(sameExponent, last, sameEnd, std::greater<>());
+  const uint32_t lowest = *last;
+  // All above it, and of those equal to it the first: highest first, lower slot first
+  // among equals.
+  uint32_t equalsLeft = marked;
+  for (uint32_t k = 0; k < count; ++k) equalsLeft -= keys[k] > lowest;
+  for (uint32_t k = 0; k < count; ++k) {
+    const bool equal = keys[k] == lowest && equalsLeft > 0;
+    equalsLeft -= equal;
+    chosen[k] = keys[k] > lowest || equal;
+  }
 }
 
 void DoSortMSMS(FilterState& state, const FilterSettings& settings, Host& host) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "support/test_support.h"
@@ -37,10 +38,22 @@ std::vector<uint8_t> literalSelection(const std::vector<float>& intensity, int64
 
 TEST(MarkMostIntense, EqualsTheStableInsertionSort) {
   std::mt19937 random(5);
+  // Many ties; and, every third round, any sign, -0 beside 0, and magnitudes from 1e-3
+  // to 1e7.
+  std::uniform_real_distribution<float> exponent(-3, 7);
+  const float anySign[] = {-0.0f, 0.0f, 1.5f, -1.5f};
   for (int round = 0; round < 3000; ++round) {
     FilterState state;
     std::vector<float> intensities(random() % 40);
-    for (float& value : intensities) value = static_cast<float>(random() % (round % 2 ? 5 : 1000));
+    for (float& value : intensities) {
+      if (round % 3 == 2) {
+        value = random() % 4 == 0
+                    ? anySign[random() % 4]
+                    : (random() % 2 ? -1.0f : 1.0f) * std::pow(10.0f, exponent(random));
+      } else {
+        value = static_cast<float>(random() % (round % 3 ? 5 : 1000));
+      }
+    }
     GTScan& scan = test::addScan(state, 2, intensities);
     const int64_t limit = static_cast<int64_t>(random() % 45) - 2;
     std::fill(state.Slots.HIPeak.begin(), state.Slots.HIPeak.end(), 1);
