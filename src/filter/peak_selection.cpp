@@ -66,20 +66,25 @@ void MarkMostIntense(FilterState& state, const GTScan& scan, int64_t limit) {
   // The intensity the last chosen peak has: the marked-th highest. Keys order as the
   // intensities do; a count of keys per sign and exponent finds the exponent it has,
   // and only the peaks of that exponent are partitioned.
-  std::vector<uint32_t>& keys = state.ScratchScan;
-  keys.resize(2 * static_cast<size_t>(count));
+  std::vector<uint32_t>& scratch = state.ScratchScan;
+  scratch.resize(2 * static_cast<size_t>(count));
+  uint32_t* const keys = scratch.data();
   std::array<uint32_t, 512> perExponent{};
   for (uint32_t k = 0; k < count; ++k) {
     keys[k] = orderKey(intensity[k]);
     ++perExponent[keys[k] >> 23];
   }
   uint32_t higher = 0;  // peaks of higher exponents, all chosen
-  size_t exponent = perExponent.size() - 1;
+  auto exponent = static_cast<uint32_t>(perExponent.size() - 1);
   for (; higher + perExponent[exponent] < marked; --exponent) higher += perExponent[exponent];
-  const auto sameExponent = keys.begin() + count;
-  const auto sameEnd = std::copy_if(keys.begin(), keys.begin() + count, sameExponent,
-                                    [exponent](uint32_t key) { return key >> 23 == exponent; });
-  const auto last = sameExponent + (marked - higher - 1);
+  // Branch-free loops here and below: which way a peak goes is a coin toss.
+  uint32_t* const sameExponent = keys + count;
+  uint32_t* sameEnd = sameExponent;
+  for (uint32_t k = 0; k < count; ++k) {
+    *sameEnd = keys[k];
+    sameEnd += keys[k] >> 23 == exponent;
+  }
+  uint32_t* const last = sameExponent + (marked - higher - 1);
   std::nth_element(sameExponent, last, sameEnd, std::greater<>());
   const uint32_t lowest = *last;
   // All above it, and of those equal to it the first: highest first, lower slot first
@@ -87,9 +92,9 @@ void MarkMostIntense(FilterState& state, const GTScan& scan, int64_t limit) {
   uint32_t equalsLeft = marked;
   for (uint32_t k = 0; k < count; ++k) equalsLeft -= keys[k] > lowest;
   for (uint32_t k = 0; k < count; ++k) {
-    const bool equal = keys[k] == lowest && equalsLeft > 0;
+    const bool equal = (keys[k] == lowest) & (equalsLeft > 0);
     equalsLeft -= equal;
-    chosen[k] = keys[k] > lowest || equal;
+    chosen[k] = (keys[k] > lowest) | equal;
   }
 }
 
