@@ -12,8 +12,9 @@ mkdir -p "$work"
 seconds() {  # median of 5 runs on the file $1
   for _ in 1 2 3 4 5; do
     rm -f "$(dirname "$1")/Dynamic_$(basename "$1").MGF"
-    /usr/bin/time -f "%U %S" -o "$work/time.txt" \
-      build/release/src/orbenal filter --quiet --list /dev/null/none "$1" 2>/dev/null
+    # the shell's own timer reads the processor time to the millisecond
+    { TIMEFORMAT='%3U %3S'; time build/release/src/orbenal filter --quiet --list /dev/null/none "$1" 2>/dev/null; } \
+      2>"$work/time.txt"
     awk '{ print $1 + $2 }' "$work/time.txt"
   done | sort -g | sed -n 3p
 }
@@ -28,6 +29,6 @@ compare() {  # name, scans and peak range of the small file, then of the large o
   awk -v n="$name" -v s="$small" -v l="$large" 'BEGIN { printf "%-24s %.3f s -> %.3f s  ratio %.2f\n", n, s, l, l / s }'
 }
 
-compare "scans x4" 5000 100 400 20000 100 400
-compare "peaks per scan x4" 100 20000 20000 100 80000 80000
-compare "one scan, peaks x4" 1 1000000 1000000 1 4000000 4000000
+compare "scans x4" 10000 100 400 40000 100 400
+compare "peaks per scan x4" 100 40000 40000 100 160000 160000
+compare "one scan, peaks x4" 1 2000000 2000000 1 8000000 8000000
