@@ -209,6 +209,30 @@ TEST(BStartClick, SeveralJobsWriteAndLogAsOneJobDoes) {
   EXPECT_EQ(two, one);
 }
 
+// One file and a thread to spare: it is read and written in parts, to the same file
+// and log.
+TEST(BStartClick, ASpareThreadWorksOnOneFileAsOneThreadDoes) {
+  std::string text;
+  for (int s = 1; text.size() < (1 << 20); ++s) {
+    std::string scan = kGoodScan;
+    scan.replace(scan.find("SCANS=7"), 7, "SCANS=" + std::to_string(s));
+    text += scan;
+  }
+  const auto runWith = [&text](int jobs, std::string& output) {
+    TempDir dir;
+    FilterState state;
+    lists::PeakListState list;
+    RecordingHost host;
+    filter::BStartClick(state, FilterSettings{}, list, {dir.write("one.mgf", text)}, host, jobs);
+    output = test::readFile(dir.file("Dynamic_one.mgf.MGF"));
+    return host.logWithoutTime(dir.path().string());
+  };
+  std::string one;
+  std::string two;
+  EXPECT_EQ(runWith(2, two), runWith(1, one));
+  EXPECT_TRUE(two == one);  // too long to print
+}
+
 TEST(BStartClick, ParentLinkErrorsNameTheFile) {
   TempDir dir;
   const std::string input = dir.write(
