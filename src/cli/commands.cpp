@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -151,7 +152,9 @@ int runCommand(const std::vector<std::string>& words) {
     TerminalHost host(!arguments.quiet && ::isatty(STDERR_FILENO), arguments.logFile);
     try {
       return runJob(arguments, host);
-    } catch (const Error& e) {
+    } catch (const UsageError&) {
+      throw;
+    } catch (const std::exception& e) {  // the engine's errors, or out of memory or threads
       host.log(std::string("Error: ") + e.what());
       return 1;
     }

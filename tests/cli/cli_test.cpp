@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "cli/commands.h"
 #include "support/test_support.h"
@@ -133,6 +137,36 @@ TEST(CommandLine, JobErrorsExitWith1AndNameTheFile) {
             "[message] InExclusionList.txt:2: 'abc' is not a valid floating point value");
   EXPECT_EQ(result.log.back(),
             "Error: " + dir.file("bad.mgf") + ":2: List index out of bounds (1)");
+}
+
+// Out of memory ends the job with its message and status 1, not with a crash. The
+// child process gets 16 MB of address space beyond what it has; the file's table needs
+// more.
+TEST(CommandLine, RunningOutOfMemoryIsAnErrorNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+#else
+  TempDir dir;
+  std::string text;
+  while (text.size() < (32 << 20)) text += kScan;
+  dir.write("big.mgf", text);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (16 << 20);
+    const rlimit space{limit, limit};
+    ::setrlimit(RLIMIT_AS, &space);
+    ::_exit(run(dir, {"filter", "big.mgf"}).status);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string log = test::readFile(dir.file("run.log"));
+  EXPECT_NE(log.find("Error: std::bad_alloc"), std::string::npos) << log;
+#endif
 }
 
 TEST(CommandLine, ANoiseProfileTurnedIntoAListRemovesThosePeaks) {
