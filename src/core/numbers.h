@@ -153,6 +153,17 @@ inline const char* parseShortNumber(const char* p, double& value) {
   return q;
 }
 
+// The usual peak line: two short numbers, one blank or tab between them, then CR or LF.
+// Returns where the line end is, or nullptr for any other text (the first number
+// starting with a digit). Needs 36 readable bytes at p.
+inline const char* parseShortNumberPair(const char* p, double& first, double& second) {
+  if (!isDecimalDigit(*p)) return nullptr;
+  const char* q = parseShortNumber(p, first);
+  if (q == nullptr || (*q != ' ' && *q != '\t') || !isDecimalDigit(q[1])) return nullptr;
+  q = parseShortNumber(q + 1, second);
+  return q != nullptr && (*q == '\n' || *q == '\r') ? q : nullptr;
+}
+
 inline const char* parseUnsignedNumber(const char* p, const char* end, double& value) {
   if (end - p >= 17) {
     if (const char* numberEnd = parseShortNumber(p, value)) return numberEnd;

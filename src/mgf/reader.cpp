@@ -103,14 +103,8 @@ const char* signedNumber(const char* p, const char* end, double& value) {
 // Returns the end of the line, or nullptr when the line has any other form (the
 // general path then reads it, to the same result when it is a peak line after all).
 const char* plainPeakLine(const char* p, const char* end, double& mz, double& intensity) {
-  // Most lines: two short numbers, one blank or tab between them, the line end right
-  // after, with room for whole-word loads (parseShortNumber needs 17 bytes each).
-  if (end - p >= 36 && core::isDecimalDigit(*p)) {
-    const char* q = core::parseShortNumber(p, mz);
-    if (q != nullptr && isSeparator(*q) && core::isDecimalDigit(q[1])) {
-      q = core::parseShortNumber(q + 1, intensity);
-      if (q != nullptr && (*q == '\n' || *q == '\r')) return q;
-    }
+  if (end - p >= 36) {  // most lines, without the checks of the general form below
+    if (const char* lineEnd = core::parseShortNumberPair(p, mz, intensity)) return lineEnd;
   }
   while (isSeparatorAt(p, end)) ++p;
   p = signedNumber(p, end, mz);

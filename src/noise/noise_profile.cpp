@@ -84,6 +84,14 @@ LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Ho
     const char* const end = p + piece.size();
     while (p < end) {
       ++number;
+      double mz;
+      double intensity;
+      const char* lineEnd = end - p >= 36 ? core::parseShortNumberPair(p, mz, intensity) : nullptr;
+      if (lineEnd != nullptr) {  // the usual peak line: its m/z is the first field
+        p = lineEnd + ((*lineEnd == '\r' && lineEnd[1] == '\n') ? 2 : 1);
+        if (inScan) binner.add(core::toSingle(mz));
+        continue;
+      }
       const char* const start = p;
       bool tab = false;
       bool blank = false;
