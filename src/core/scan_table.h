@@ -88,7 +88,7 @@ struct FilterState {
   int32_t MSMSScanCounter = 0;
   float MzTolerance = 0;
   std::atomic<bool> AbortRequested{false};
-  std::vector<uint32_t> ScratchScan;  // slot order of the scan being sorted
+  std::vector<uint32_t> ScratchScan;  // sort keys of the scan whose peaks are chosen
 };
 
 // Empties the table and sizes it to n fresh scans.

@@ -70,10 +70,7 @@ void Lines::Iterator::advance() {
   const char* end = text_.data() + text_.size();
   const char* p = lineEnd(begin, end);
   current_ = std::string_view(begin, static_cast<size_t>(p - begin));
-  if (p < end) {
-    if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
-    ++p;
-  }
+  p = skipLineEnd(p, end);
   position_ = static_cast<size_t>(p - text_.data());
   ++number_;
 }

@@ -28,6 +28,12 @@ inline bool isMarkerLine(std::string_view line, std::string_view marker) {
   return true;
 }
 
+// Past the line end at p (CR LF, LF or CR); p itself at the end of the text.
+inline const char* skipLineEnd(const char* p, const char* end) {
+  if (p == end) return p;
+  return p + ((*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1);
+}
+
 // The lines of a text: each ends at CR LF, LF or CR; a final line without an end
 // counts, an empty text has no lines.
 class Lines {

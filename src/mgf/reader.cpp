@@ -82,11 +82,6 @@ constexpr std::array<uint8_t, 256> makeClasses() {
 
 constexpr std::array<uint8_t, 256> kClasses = makeClasses();
 
-const char* skipLineEnd(const char* p, const char* end) {
-  if (p == end) return p;
-  return p + ((*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1);
-}
-
 bool isSeparatorAt(const char* p, const char* end) { return p < end && isSeparator(*p); }
 
 // A signed number that must have digits; nullptr when there are none.
@@ -184,7 +179,7 @@ class LineReader {
         }
         const std::string_view line(start, static_cast<size_t>(p - start));
         if (line.empty() || line.front() == '#' || line.front() == '<') {
-          p = skipLineEnd(p, end);
+          p = core::skipLineEnd(p, end);
           continue;
         }
         try {
@@ -193,7 +188,7 @@ class LineReader {
           throw Error(e.message(), SourcePlace{path_, index + 1});
         }
       }
-      p = skipLineEnd(p, end);
+      p = core::skipLineEnd(p, end);
     }
   }
 

@@ -88,7 +88,7 @@ LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Ho
       double intensity;
       const char* lineEnd = end - p >= 36 ? core::parseShortNumberPair(p, mz, intensity) : nullptr;
       if (lineEnd != nullptr) {  // the usual peak line: its m/z is the first field
-        p = lineEnd + ((*lineEnd == '\r' && lineEnd[1] == '\n') ? 2 : 1);
+        p = core::skipLineEnd(lineEnd, end);
         if (inScan) binner.add(core::toSingle(mz));
         continue;
       }
@@ -102,7 +102,7 @@ LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Ho
         keyOrComment |= *p == '=' || *p == '#' || *p == ':';
       }
       const std::string_view line(start, static_cast<size_t>(p - start));
-      if (p < end) p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+      p = core::skipLineEnd(p, end);
       if (core::isMarkerLine(line, "BEGIN IONS")) {
         ++counts.begin;
         inScan = true;
