@@ -1,12 +1,13 @@
 // The conversions on any text, and the round trips of the number formats: what the
 // writers write reads back to the value (or, for the rounding patterns, to text that
-// formats the same again).
+// formats the same again). Both readers of the usual peak line agree.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/error.h"
 #include "core/numbers.h"
+#include "core/numbers_ssse3.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orbenal::core;
@@ -20,6 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     strictDouble(text);
   } catch (const orbenal::Error&) {
+  }
+  if (size >= 36 && haveSsse3()) {
+    double first = 0;
+    double second = 0;
+    double firstAgain = 0;
+    double secondAgain = 0;
+    const char* end = parseShortNumberPair(text.data(), first, second);
+    if (ssse3::parseShortNumberPair(text.data(), firstAgain, secondAgain) != end) std::abort();
+    if (end != nullptr && (first != firstAgain || second != secondAgain)) std::abort();
   }
   if (size < sizeof(float)) return 0;
   float value;

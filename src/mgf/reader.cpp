@@ -9,6 +9,7 @@
 
 #include "core/error.h"
 #include "core/numbers.h"
+#include "core/numbers_ssse3.h"
 #include "core/parallel_runner.h"
 #include "core/text.h"
 
@@ -97,9 +98,12 @@ const char* signedNumber(const char* p, const char* end, double& value) {
 // The common peak line, "m/z intensity" with blanks or tabs around, read in one pass.
 // Returns the end of the line, or nullptr when the line has any other form (the
 // general path then reads it, to the same result when it is a peak line after all).
-const char* plainPeakLine(const char* p, const char* end, double& mz, double& intensity) {
+// readPair reads the usual form, as core::parseShortNumberPair does.
+template <auto readPair>
+[[gnu::always_inline]] inline const char* plainPeakLine(const char* p, const char* end, double& mz,
+                                                        double& intensity) {
   if (end - p >= 36) {  // most lines, without the checks of the general form below
-    if (const char* lineEnd = core::parseShortNumberPair(p, mz, intensity)) return lineEnd;
+    if (const char* lineEnd = readPair(p, mz, intensity)) return lineEnd;
   }
   while (isSeparatorAt(p, end)) ++p;
   p = signedNumber(p, end, mz);
@@ -160,6 +164,17 @@ class LineReader {
 
   // Whole lines; an error names the file and the line counted from this reader's first.
   void read(std::string_view text) {
+    if (core::haveSsse3()) return readWithSsse3(text);
+    readLines<core::parseShortNumberPair>(text);
+  }
+
+ private:
+  [[gnu::target("ssse3")]] void readWithSsse3(std::string_view text) {
+    readLines<core::ssse3::parseShortNumberPair>(text);
+  }
+
+  template <auto readPair>
+  [[gnu::always_inline]] void readLines(std::string_view text) {
     int64_t& index = position_.lines;
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -167,7 +182,7 @@ class LineReader {
       const char* const start = p;
       double mz;
       double intensity;
-      if (const char* lineEnd = plainPeakLine(p, end, mz, intensity)) {
+      if (const char* lineEnd = plainPeakLine<readPair>(p, end, mz, intensity)) {
         p = lineEnd;
         if (position_.inScan) addPeak(mz, intensity);
       } else {
@@ -192,7 +207,6 @@ class LineReader {
     }
   }
 
- private:
   void readLine(std::string_view line, uint8_t classes) {
     if (!(classes & kNotNumeric)) {  // nothing but numbers: a peak line, no key, no marker
       if (position_.inScan) readPeak(line);

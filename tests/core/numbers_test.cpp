@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/error.h"
+#include "core/numbers_ssse3.h"
 
 namespace orbenal::core {
 namespace {
@@ -183,6 +184,61 @@ TEST(GeneralForm, FifteenSignificantDigitsInFixedNotation) {
   EXPECT_EQ(generalText(1e15), "1E+15");
   EXPECT_EQ(generalText(1.5e20), "1.5E+20");
   EXPECT_EQ(generalText(0.1), "0.1");
+}
+
+// Lines near the usual peak line's form: numbers of up to nine digits on either side,
+// a point or not, and separators and ends of every kind that the form accepts or not.
+std::string nearlyUsualPeakLine(std::mt19937& random) {
+  const auto number = [&] {
+    std::string text;
+    const int whole = static_cast<int>(random() % 10);
+    for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+    if (random() % 4 != 0) text += '.';
+    const int fraction = static_cast<int>(random() % 10);
+    for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  const char* const separators[] = {" ", "\t", " ", "  ", ",", "e5 ", "x"};
+  const char* const ends[] = {"\n", "\r\n", "\r", " ", "e", "x", ""};
+  std::string line = number() + separators[random() % 7] + number() + ends[random() % 7];
+  while (line.size() < 40) line += static_cast<char>('0' + random() % 12);
+  return line;
+}
+
+TEST(ShortNumberPair, ReadsTheUsualPeakLineAsTheGeneralReaderDoes) {
+  std::mt19937 random(5);
+  int read = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const std::string line = nearlyUsualPeakLine(random);
+    double first = -1;
+    double second = -1;
+    const char* end = parseShortNumberPair(line.data(), first, second);
+    if (end == nullptr) continue;
+    ++read;
+    const size_t blank = line.find_first_of(" \t");
+    ASSERT_EQ(first, std::strtod(line.substr(0, blank).c_str(), nullptr)) << line;
+    ASSERT_EQ(second, std::strtod(line.substr(blank + 1).c_str(), nullptr)) << line;
+    ASSERT_TRUE(*end == '\n' || *end == '\r') << line;
+  }
+  EXPECT_GT(read, 5000);  // the form is met often enough to be tested
+}
+
+TEST(ShortNumberPair, SixteenBytesAtATimeGiveTheSameResults) {
+  if (!haveSsse3()) GTEST_SKIP() << "this processor has no SSSE3";
+  std::mt19937 random(11);
+  for (int i = 0; i < 200000; ++i) {
+    const std::string line = nearlyUsualPeakLine(random);
+    double first = -1;
+    double second = -1;
+    double firstAgain = -1;
+    double secondAgain = -1;
+    const char* end = parseShortNumberPair(line.data(), first, second);
+    const char* endAgain = ssse3::parseShortNumberPair(line.data(), firstAgain, secondAgain);
+    ASSERT_EQ(endAgain, end) << line;
+    if (end == nullptr) continue;
+    ASSERT_EQ(firstAgain, first) << line;
+    ASSERT_EQ(secondAgain, second) << line;
+  }
 }
 
 }  // namespace
