@@ -49,7 +49,10 @@ struct Decimal {
 
 Decimal decimalOf(double magnitude, int significant) {
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, magnitude);
+  // The digits printf's "%.*e" gives, without its cost per call.
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude,
+                                     std::chars_format::scientific, significant - 1);
+  *written.ptr = '\0';
   Decimal d;
   for (const char* p = buffer; *p != 'e'; ++p) {
     if (isDigit(*p)) d.digits[d.count++] = *p;
