@@ -96,9 +96,9 @@ void FindBasePeak(FilterState& state) {
   for (GTScan& scan : state.ScanTable) {
     if (scan.MSlevel <= 1) continue;
     float highest = 0;
-    for (size_t s = scan.firstSlot; s < scan.firstSlot + scan.slotCount; ++s) {
-      if (intensity[s] > highest) highest = intensity[s];
-    }
+    const size_t end = scan.firstSlot + scan.slotCount;
+    for (size_t s = scan.firstSlot; s < end; ++s)
+      highest = intensity[s] > highest ? intensity[s] : highest;
     scan.MSMSBasePeakIntensity = static_cast<int64_t>(
         std::min(core::nearestInt(highest), 4.0e18));  // far beyond any intensity, within 64 bits
   }
@@ -106,12 +106,13 @@ void FindBasePeak(FilterState& state) {
 
 void RemoveZeroValues(FilterState& state, Host& host) {
   host.log("Removing zero-values");
-  PeakSlots& slots = state.Slots;
+  const float* intensity = state.Slots.intensity.data();
+  uint8_t* keep = state.Slots.KeepPeak.data();
   for (const GTScan& scan : state.ScanTable) {
     if (scan.slotCount <= 3) continue;
-    for (size_t s = scan.firstSlot + 1; s < scan.firstSlot + scan.slotCount; ++s) {
-      slots.KeepPeak[s] = slots.intensity[s] > 1.0f;
-    }
+    // The bounds are read once: a flag written could be any byte for the compiler.
+    const size_t end = scan.firstSlot + scan.slotCount;
+    for (size_t s = scan.firstSlot + 1; s < end; ++s) keep[s] = intensity[s] > 1.0f;
   }
   host.log("Done: Removing zero-values");
 }
