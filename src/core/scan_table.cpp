@@ -7,37 +7,41 @@
 
 namespace orbenal {
 
+template <class T>
+void SlotColumn<T>::moveTo(size_t count, size_t room) {
+  auto values = std::make_unique_for_overwrite<T[]>(room);
+  core::preferHugePages(values.get(), room * sizeof(T));  // untouched room costs no memory
+  std::copy_n(values_.get(), count, values.get());
+  values_ = std::move(values);
+}
+
 void PeakSlots::reserve(size_t count) {
-  mz.reserve(count);
-  intensity.reserve(count);
-  KeepPeak.reserve(count);
-  HIPeak.reserve(count);
-  core::preferHugePages(mz.data(), count * sizeof(float));
-  core::preferHugePages(intensity.data(), count * sizeof(float));
-  core::preferHugePages(KeepPeak.data(), count);
-  core::preferHugePages(HIPeak.data(), count);
+  if (count <= room_) return;
+  mz.moveTo(count_, count);
+  intensity.moveTo(count_, count);
+  KeepPeak.moveTo(count_, count);
+  HIPeak.moveTo(count_, count);
+  room_ = count;
 }
 
 void PeakSlots::clear() {
-  // Release the memory too: only one file is held at a time.
-  mz = {};
-  intensity = {};
-  KeepPeak = {};
-  HIPeak = {};
+  mz.values_.reset();
+  intensity.values_.reset();
+  KeepPeak.values_.reset();
+  HIPeak.values_.reset();
+  count_ = 0;
+  room_ = 0;
 }
 
-void PeakSlots::truncate() {
-  mz.clear();
-  intensity.clear();
-  KeepPeak.clear();
-  HIPeak.clear();
-}
+void PeakSlots::truncate() { count_ = 0; }
 
 void PeakSlots::append(const PeakSlots& other) {
-  mz.insert(mz.end(), other.mz.begin(), other.mz.end());
-  intensity.insert(intensity.end(), other.intensity.begin(), other.intensity.end());
-  KeepPeak.insert(KeepPeak.end(), other.KeepPeak.begin(), other.KeepPeak.end());
-  HIPeak.insert(HIPeak.end(), other.HIPeak.begin(), other.HIPeak.end());
+  if (count_ + other.count_ > room_) reserve(std::max(count_ + other.count_, 2 * room_));
+  std::copy_n(other.mz.data(), other.count_, mz.data() + count_);
+  std::copy_n(other.intensity.data(), other.count_, intensity.data() + count_);
+  std::copy_n(other.KeepPeak.data(), other.count_, KeepPeak.data() + count_);
+  std::copy_n(other.HIPeak.data(), other.count_, HIPeak.data() + count_);
+  count_ += other.count_;
 }
 
 void FillEmptySlots(FilterState& state, GTScan& scan, uint32_t k) {

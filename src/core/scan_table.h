@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,25 +50,59 @@ struct GTScan {
   uint32_t slotCount = 0;  // L, empty slots included
 };
 
-// The per-peak arrays of every scan of the loaded file, side by side. An empty slot
-// has m/z and intensity 0.
-struct PeakSlots {
-  std::vector<float> mz;
-  std::vector<float> intensity;
-  std::vector<uint8_t> KeepPeak;  // passed the peak list and the intensity rules
-  std::vector<uint8_t> HIPeak;    // chosen by a selection step; written when both are set
+// One per-peak array of PeakSlots, as long as the slots' count.
+template <class T>
+class SlotColumn {
+ public:
+  T& operator[](size_t slot) { return values_[slot]; }
+  const T& operator[](size_t slot) const { return values_[slot]; }
+  T* data() { return values_.get(); }
+  const T* data() const { return values_.get(); }
 
-  size_t size() const { return mz.size(); }
+ private:
+  friend struct PeakSlots;
+  void moveTo(size_t count, size_t room);  // new memory for room values, count of them kept
+
+  std::unique_ptr<T[]> values_;
+};
+
+// The per-peak arrays of every scan of the loaded file, side by side. An empty slot
+// has m/z and intensity 0. The arrays grow together, so that adding a slot checks the
+// room once.
+struct PeakSlots {
+  SlotColumn<float> mz;
+  SlotColumn<float> intensity;
+  SlotColumn<uint8_t> KeepPeak;  // passed the peak list and the intensity rules
+  SlotColumn<uint8_t> HIPeak;    // chosen by a selection step; written when both are set
+
+  PeakSlots() = default;
+  PeakSlots(const PeakSlots& other) { append(other); }
+  PeakSlots& operator=(const PeakSlots& other) {
+    if (this != &other) {
+      truncate();
+      append(other);
+    }
+    return *this;
+  }
+
+  size_t size() const { return count_; }
   void reserve(size_t count);
-  void clear();
+  void clear();     // releases the memory too
   void truncate();  // empties the arrays but keeps their memory
   void append(const PeakSlots& other);
   [[gnu::always_inline]] void append(float slotMz, float slotIntensity, bool keep) {
-    mz.push_back(slotMz);
-    intensity.push_back(slotIntensity);
-    KeepPeak.push_back(keep);
-    HIPeak.push_back(0);
+    if (count_ == room_) [[unlikely]]
+      reserve(std::max<size_t>(2 * room_, 4096));
+    const size_t slot = count_++;
+    mz.values_[slot] = slotMz;
+    intensity.values_[slot] = slotIntensity;
+    KeepPeak.values_[slot] = keep;
+    HIPeak.values_[slot] = 0;
   }
+
+ private:
+  size_t count_ = 0;
+  size_t room_ = 0;
 };
 
 // Facts of the loaded file.

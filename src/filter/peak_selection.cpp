@@ -38,18 +38,15 @@ uint32_t orderKey(float value) {
 }  // namespace
 
 void SetAllHI(FilterState& state, const GTScan& scan) {
-  auto first = state.Slots.HIPeak.begin() + static_cast<ptrdiff_t>(scan.firstSlot);
-  std::fill(first, first + scan.slotCount, 1);
+  std::fill_n(state.Slots.HIPeak.data() + scan.firstSlot, scan.slotCount, 1);
 }
 
 void SetAllLo(FilterState& state, const GTScan& scan) {
-  auto first = state.Slots.HIPeak.begin() + static_cast<ptrdiff_t>(scan.firstSlot);
-  std::fill(first, first + scan.slotCount, 0);
+  std::fill_n(state.Slots.HIPeak.data() + scan.firstSlot, scan.slotCount, 0);
 }
 
 void AcceptAllPeaks(FilterState& state, const GTScan& scan) {
-  auto first = state.Slots.KeepPeak.begin() + static_cast<ptrdiff_t>(scan.firstSlot);
-  std::fill(first, first + scan.slotCount, 1);
+  std::fill_n(state.Slots.KeepPeak.data() + scan.firstSlot, scan.slotCount, 1);
 }
 
 void MarkMostIntense(FilterState& state, const GTScan& scan, int64_t limit) {

@@ -55,7 +55,7 @@ TEST(AcceptAllMSpeaks, WritesEveryMsPeak) {
   test::addScan(state, 2, {5});
   const GTScan& ms = state.ScanTable[0];
   const GTScan& msms = state.ScanTable[1];
-  std::fill(state.Slots.KeepPeak.begin(), state.Slots.KeepPeak.end(), 0);
+  std::fill_n(state.Slots.KeepPeak.data(), state.Slots.size(), 0);
   AcceptAllMSpeaks(state);
   EXPECT_EQ(test::slotsWith(ms, state.Slots.KeepPeak), (S{0, 1, 2}));
   EXPECT_EQ(test::slotsWith(ms, state.Slots.HIPeak), (S{0, 1, 2}));

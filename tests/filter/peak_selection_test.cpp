@@ -56,9 +56,11 @@ TEST(MarkMostIntense, EqualsTheStableInsertionSort) {
     }
     GTScan& scan = test::addScan(state, 2, intensities);
     const int64_t limit = static_cast<int64_t>(random() % 45) - 2;
-    std::fill(state.Slots.HIPeak.begin(), state.Slots.HIPeak.end(), 1);
+    std::fill_n(state.Slots.HIPeak.data(), state.Slots.size(), 1);
     MarkMostIntense(state, scan, limit);
-    EXPECT_EQ(state.Slots.HIPeak, literalSelection(state.Slots.intensity, limit)) << round;
+    EXPECT_EQ(test::valuesOf(state.Slots, state.Slots.HIPeak),
+              literalSelection(test::valuesOf(state.Slots, state.Slots.intensity), limit))
+        << round;
   }
 }
 

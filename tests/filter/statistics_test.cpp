@@ -73,7 +73,7 @@ TEST(RemoveZeroValues, ClearsKeepPeakOfSlotsUpToOne) {
   test::addScan(state, 2, {0.5f});
   const GTScan& big = state.ScanTable[0];
   const GTScan& small = state.ScanTable[1];
-  std::fill(state.Slots.KeepPeak.begin(), state.Slots.KeepPeak.end(), 1);
+  std::fill_n(state.Slots.KeepPeak.data(), state.Slots.size(), 1);
   RecordingHost host;
   RemoveZeroValues(state, host);
   EXPECT_EQ(test::slotsWith(big, state.Slots.KeepPeak), (S{0, 3}));  // slot 0 untouched

@@ -52,7 +52,7 @@ Applied apply(const std::vector<float>& mzs, PeakListState list, const FilterSet
               int msLevel = 2) {
   FilterState state;
   GTScan& scan = test::addScan(state, msLevel, std::vector<float>(mzs.size(), 1000), mzs);
-  std::fill(state.Slots.HIPeak.begin(), state.Slots.HIPeak.end(), 1);
+  std::fill_n(state.Slots.HIPeak.data(), state.Slots.size(), 1);
   RecordingHost host;
   InExcludePeaks(state, settings, list, host);
   EXPECT_EQ(host.lines, (std::vector<std::string>{"Checking In/EXclusion lists:",
@@ -250,8 +250,12 @@ TEST(InExcludePeaks, GivesTheResultOfTheLiteralDoubleLoop) {
     RecordingHost host;
     InExcludePeaks(fast, settings, list, host);
     literalInExclude(literal, entries, 3, 1);
-    ASSERT_EQ(fast.Slots.KeepPeak, literal.Slots.KeepPeak) << round;
-    ASSERT_EQ(fast.Slots.HIPeak, literal.Slots.HIPeak) << round;
+    ASSERT_EQ(test::valuesOf(fast.Slots, fast.Slots.KeepPeak),
+              test::valuesOf(literal.Slots, literal.Slots.KeepPeak))
+        << round;
+    ASSERT_EQ(test::valuesOf(fast.Slots, fast.Slots.HIPeak),
+              test::valuesOf(literal.Slots, literal.Slots.HIPeak))
+        << round;
     for (size_t i = 1; i < fast.ScanTable.size(); ++i) {
       EXPECT_EQ(fast.ScanTable[i].ScanRejected, literal.ScanTable[i].ScanRejected) << round;
     }

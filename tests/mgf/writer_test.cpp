@@ -27,8 +27,8 @@ void addScan(FilterState& state, GTScan scan, const std::vector<Peak>& peaks) {
   uint32_t k = kFirstPeakSlot;
   for (const Peak& peak : peaks) {
     AddPeakSlot(state, added, k++, peak.mz, peak.intensity);
-    state.Slots.KeepPeak.back() = peak.keep;
-    state.Slots.HIPeak.back() = peak.hi;
+    state.Slots.KeepPeak[state.Slots.size() - 1] = peak.keep;
+    state.Slots.HIPeak[state.Slots.size() - 1] = peak.hi;
   }
 }
 
@@ -164,8 +164,8 @@ TEST(SaveMGX, MgxAddsHeaderKeysMsScansAndAnnotatedRejects) {
 
 // Marks every scan and peak for export, as a reformat run does.
 void exportEverything(FilterState& state) {
-  std::fill(state.Slots.KeepPeak.begin(), state.Slots.KeepPeak.end(), 1);
-  std::fill(state.Slots.HIPeak.begin(), state.Slots.HIPeak.end(), 1);
+  std::fill_n(state.Slots.KeepPeak.data(), state.Slots.size(), 1);
+  std::fill_n(state.Slots.HIPeak.data(), state.Slots.size(), 1);
   for (GTScan& scan : state.ScanTable) scan.ExportScan = true;
   RenumberExportScans(state);
   RecordingHost host;

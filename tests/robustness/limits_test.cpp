@@ -42,7 +42,9 @@ TEST(Limits, AScanOfAMillionPeaks) {
   scan.precursormass = 2000;
   RecordingHost host;
   filter::DoSortMSMS(state, FilterSettings{}, host);
-  EXPECT_EQ(std::count(state.Slots.HIPeak.begin(), state.Slots.HIPeak.end(), 1), 100);
+  EXPECT_EQ(
+      std::count(state.Slots.HIPeak.data(), state.Slots.HIPeak.data() + state.Slots.size(), 1),
+      100);
   EXPECT_EQ(host.lines.back(), "Scan 0, MS-level 2 contains 1000002 peaks!");
 }
 

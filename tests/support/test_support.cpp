@@ -93,7 +93,7 @@ GTScan& addScan(FilterState& state, int msLevel, const std::vector<float>& inten
   return scan;
 }
 
-std::vector<uint32_t> slotsWith(const GTScan& scan, const std::vector<uint8_t>& flags) {
+std::vector<uint32_t> slotsWith(const GTScan& scan, const SlotColumn<uint8_t>& flags) {
   std::vector<uint32_t> slots;
   for (uint32_t k = 0; k < scan.slotCount; ++k) {
     if (flags[scan.firstSlot + k]) slots.push_back(k);

@@ -59,7 +59,13 @@ GTScan& addScan(FilterState& state, int msLevel, const std::vector<float>& inten
                 const std::vector<float>& mzs = {});
 
 // The slots of a scan whose flag is set.
-std::vector<uint32_t> slotsWith(const GTScan& scan, const std::vector<uint8_t>& flags);
+std::vector<uint32_t> slotsWith(const GTScan& scan, const SlotColumn<uint8_t>& flags);
+
+// Every slot's value in one per-peak array.
+template <class T>
+std::vector<T> valuesOf(const PeakSlots& peaks, const SlotColumn<T>& column) {
+  return std::vector<T>(column.data(), column.data() + peaks.size());
+}
 
 // The number of lines of a text, each ended by CR LF, LF or CR (the last maybe by
 // nothing), counted one character at a time.
