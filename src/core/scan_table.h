@@ -90,6 +90,12 @@ struct PeakSlots {
   void clear();     // releases the memory too
   void truncate();  // empties the arrays but keeps their memory
   void append(const PeakSlots& other);
+  // Room for more slots past size(), to be written straight into the arrays by a
+  // caller that counts them itself and then adds them with grow().
+  void reserveMore(size_t more) {
+    if (count_ + more > room_) reserve(std::max(count_ + more, 2 * room_));
+  }
+  void grow(size_t written) { count_ += written; }
   [[gnu::always_inline]] void append(float slotMz, float slotIntensity, bool keep) {
     if (count_ == room_) [[unlikely]]
       reserve(std::max<size_t>(2 * room_, 4096));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +35,53 @@ inline const char* skipLineEnd(const char* p, const char* end) {
   if (p == end) return p;
   return p + ((*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1);
 }
+
+// The line ends (CR or LF) of a text, found 64 bytes at a time. A reader that takes
+// each line's end from here need not wait for its own reading of the line to know
+// where the next one starts, so that lines can be worked on side by side.
+class LineEndFinder {
+ public:
+  explicit LineEndFinder(std::string_view text)
+      : end_(text.data() + text.size()), block_(text.data()) {}
+
+  // The first CR or LF at or after p (p no earlier than the last call's), or the end.
+  const char* from(const char* p) {
+    for (;;) {
+      const auto offset = static_cast<size_t>(p - block_);
+      if (offset < known_) {
+        const uint64_t ahead = ends_ & (~uint64_t{0} << offset);
+        if (ahead != 0) return block_ + __builtin_ctzll(ahead);
+        p = block_ + known_;
+      }
+      if (end_ - p < 64) return scalarFrom(p);
+      block_ = p;
+      ends_ = endsIn(p);
+      known_ = 64;
+    }
+  }
+
+ private:
+  static uint64_t endsIn(const char* p) {
+    uint64_t ends = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+      ends |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(found))) << (16 * k);
+    }
+    return ends;
+  }
+
+  const char* scalarFrom(const char* p) const {
+    while (p < end_ && *p != '\n' && *p != '\r') ++p;
+    return p;
+  }
+
+  const char* end_;
+  const char* block_;  // from here known_ bytes (0 or 64) have their line ends in ends_
+  size_t known_ = 0;
+  uint64_t ends_ = 0;  // bit k: block_[k] is CR or LF
+};
 
 // The lines of a text: each ends at CR LF, LF or CR; a final line without an end
 // counts, an empty text has no lines.

@@ -115,6 +115,9 @@ template <auto readPair>
   return p == end || *p == '\n' || *p == '\r' ? p : nullptr;
 }
 
+// A peak is kept only above m/z 10 and intensity 100, both in single precision.
+bool isKept(float mz, float intensity) { return mz > 10.0f && intensity > 100.0f; }
+
 void computePrecursorMass(GTScan& scan) {
   const float chargeMass = core::toSingle(static_cast<double>(scan.numcharge) * HydrogenMass);
   scan.precursormass = core::toSingle(static_cast<double>(scan.precursorMZ) * scan.numcharge -
@@ -178,33 +181,72 @@ class LineReader {
     int64_t& index = position_.lines;
     const char* p = text.data();
     const char* const end = p + text.size();
+    core::LineEndFinder lineEnds(text);
     for (; p < end; ++index) {
-      const char* const start = p;
+      if (position_.inScan &&
+          state_.ScanTable[static_cast<size_t>(position_.current)].slotCount > 0) {
+        p = readPeakRun<readPair>(p, end, lineEnds);
+        if (p == end) break;
+      }
+      const char* const lineEnd = lineEnds.from(p);
       double mz;
       double intensity;
-      if (const char* lineEnd = plainPeakLine<readPair>(p, end, mz, intensity)) {
-        p = lineEnd;
+      if (plainPeakLine<readPair>(p, end, mz, intensity) != nullptr) {
         if (position_.inScan) addPeak(mz, intensity);
       } else {
         uint8_t classes = 0;
-        for (; p < end; ++p) {
-          const uint8_t c = kClasses[static_cast<unsigned char>(*p)];
-          if (c & kLineEnd) break;
-          classes |= c;
-        }
-        const std::string_view line(start, static_cast<size_t>(p - start));
-        if (line.empty() || line.front() == '#' || line.front() == '<') {
-          p = core::skipLineEnd(p, end);
-          continue;
-        }
-        try {
-          readLine(line, classes);
-        } catch (const Error& e) {
-          throw Error(e.message(), SourcePlace{path_, index + 1});
+        for (const char* c = p; c < lineEnd; ++c)
+          classes |= kClasses[static_cast<unsigned char>(*c)];
+        const std::string_view line(p, static_cast<size_t>(lineEnd - p));
+        if (!line.empty() && line.front() != '#' && line.front() != '<') {
+          try {
+            readLine(line, classes);
+          } catch (const Error& e) {
+            throw Error(e.message(), SourcePlace{path_, index + 1});
+          }
         }
       }
-      p = core::skipLineEnd(p, end);
+      p = core::skipLineEnd(lineEnd, end);
     }
+  }
+
+  // The run of usual peak lines from p on, added to the current scan (which has its
+  // first peak) as addPeak adds them, but with the counts and the line ends held in
+  // registers until the run ends. Returns the first line that is not one.
+  template <auto readPair>
+  [[gnu::always_inline]] const char* readPeakRun(const char* p, const char* end,
+                                                 core::LineEndFinder& lineEnds) {
+    PeakSlots& slots = state_.Slots;
+    slots.reserveMore(static_cast<size_t>(end - p) / 4 + 1);  // a peak line takes 4 bytes or more
+    float* const mzs = slots.mz.data() + slots.size();
+    float* const intensities = slots.intensity.data() + slots.size();
+    uint8_t* const keep = slots.KeepPeak.data() + slots.size();
+    uint8_t* const chosen = slots.HIPeak.data() + slots.size();
+    core::LineEndFinder ends = lineEnds;
+    uint32_t added = 0;
+    int64_t lines = 0;
+    while (end - p >= 36) {
+      double mzRead;
+      double intensityRead;
+      if (readPair(p, mzRead, intensityRead) == nullptr) break;
+      const float mz = core::toSingle(mzRead);
+      const float intensity = core::toSingle(intensityRead);
+      if (isKept(mz, intensity)) {
+        mzs[added] = mz;
+        intensities[added] = intensity;
+        keep[added] = 1;
+        chosen[added] = 0;
+        ++added;
+      }
+      ++lines;
+      p = core::skipLineEnd(ends.from(p), end);
+    }
+    lineEnds = ends;
+    slots.grow(added);
+    state_.ScanTable[static_cast<size_t>(position_.current)].slotCount += added;
+    position_.peakCounter += added;
+    position_.lines += lines;
+    return p;
   }
 
   void readLine(std::string_view line, uint8_t classes) {
@@ -280,11 +322,10 @@ class LineReader {
     addPeak(lenientFloat(first), lenientFloat(second));
   }
 
-  // Keeps the peak only above m/z 10 and intensity 100, both in single precision.
   void addPeak(double mzRead, double intensityRead) {
     const float mz = core::toSingle(mzRead);
     const float intensity = core::toSingle(intensityRead);
-    if (mz > 10.0f && intensity > 100.0f) {
+    if (isKept(mz, intensity)) {
       GTScan& scan = state_.ScanTable[static_cast<size_t>(position_.current)];
       AddPeakSlot(state_, scan, ++position_.peakCounter, mz, intensity);
     }

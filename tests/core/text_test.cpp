@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <random>
 
 #include "core/error.h"
 #include "core/output_file.h"
@@ -55,6 +56,24 @@ TEST(Lines, EndAtCrLfLfOrCr) {
     }
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(test::countLines(c.text), static_cast<int64_t>(c.lines.size()));
+  }
+}
+
+TEST(LineEndFinder, FindsTheFirstCrOrLfFromAnyPlace) {
+  std::mt19937 random(9);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const size_t size = random() % 400;
+    for (size_t i = 0; i < size; ++i) {
+      const unsigned pick = random() % 40;
+      text += pick == 0 ? '\r' : pick == 1 ? '\n' : static_cast<char>('a' + pick % 26);
+    }
+    LineEndFinder finder(text);
+    for (size_t from = 0; from <= text.size(); from += random() % 70) {
+      const size_t expected = std::min(text.find_first_of("\r\n", from), text.size());
+      ASSERT_EQ(finder.from(text.data() + from) - text.data(), static_cast<ptrdiff_t>(expected))
+          << round << " from " << from;
+    }
   }
 }
 

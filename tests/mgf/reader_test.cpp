@@ -321,6 +321,55 @@ TEST(LoadMGX, ReadingInPartsOnThreadsChangesNothing) {
   }
 }
 
+// Usual peak lines are read in runs, straight into the slots; every other line one by
+// one. Indenting a peak line by a blank sends it the other way, which must give the
+// same table: floors, numbers near the usual form's limits, runs broken by other lines.
+TEST(LoadMGX, PeakRunsReadAsLineByLine) {
+  std::mt19937 random(3);
+  const auto digits = [&](int count) {
+    std::string text;
+    for (int d = 0; d < count; ++d) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  const auto number = [&] {
+    std::string text = std::to_string(random() % 3 == 0 ? random() % 200 : random() % 5000);
+    if (random() % 5 != 0) text += "." + digits(static_cast<int>(random() % 9));
+    return text;
+  };
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  const char* const breaks[] = {"# note", "TITLE=inside", "300 400 2+", "1e3 500", "250,5 600", ""};
+  std::string usual;
+  std::string indented;
+  for (int scan = 0; scan < 300; ++scan) {
+    const char* end = ends[scan % 3];
+    usual += std::string("BEGIN IONS") + end + "TITLE=s" + std::to_string(scan) + end;
+    indented += std::string("BEGIN IONS") + end + "TITLE=s" + std::to_string(scan) + end;
+    for (int p = static_cast<int>(random() % 80); p > 0; --p) {
+      if (random() % 30 == 0) {
+        const std::string other = breaks[random() % 6];
+        usual += other + end;
+        indented += other + end;
+        continue;
+      }
+      const std::string line = number() + " " + number();
+      usual += line + end;
+      indented += " " + line + end;
+    }
+    usual += std::string("END IONS") + end;
+    indented += std::string("END IONS") + end;
+  }
+  TempDir dir;
+  FilterState runs;
+  RecordingHost runsHost;
+  LoadMGX(runs, dir.write("usual.mgf", usual), runsHost);
+  FilterState oneByOne;
+  RecordingHost oneByOneHost;
+  LoadMGX(oneByOne, dir.write("indented.mgf", indented), oneByOneHost);
+  EXPECT_GT(runs.Slots.size(), 5000u);
+  EXPECT_TRUE(tableDump(runs) == tableDump(oneByOne));  // too long to print
+  EXPECT_EQ(runsHost.lines[1], oneByOneHost.lines[1]);  // the line count
+}
+
 TEST(LoadMGX, ErrorsNameFileAndLine) {
   struct Case {
     const char* text;
