@@ -1,5 +1,7 @@
 #include "filter/statistics.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -35,6 +37,21 @@ float addSingles(float sum, float value) {
     return std::copysign(std::numeric_limits<float>::max(), result);
   }
   return result;
+}
+
+// The highest of the values and 0. Four lanes each keep the highest of their values;
+// "x > highest ? x : highest" is what the processor's maximum does in every lane, so
+// the result is the same as one value after another, NaNs passed over as there.
+float highestOf(const float* values, size_t count) {
+  __m128 lanes = _mm_setzero_ps();
+  size_t k = 0;
+  for (; k + 4 <= count; k += 4) lanes = _mm_max_ps(_mm_loadu_ps(values + k), lanes);
+  alignas(16) float lane[4];
+  _mm_store_ps(lane, lanes);
+  float highest = 0;
+  for (float value : lane) highest = value > highest ? value : highest;
+  for (; k < count; ++k) highest = values[k] > highest ? values[k] : highest;
+  return highest;
 }
 
 }  // namespace
@@ -81,13 +98,41 @@ void RecreateIntensities(FilterState& state, Host& host) {
 void CalculateAverageIntensity(FilterState& state, Host& host) {
   host.log("Calculating average intensity");
   const float* intensity = state.Slots.intensity.data();
-  for (GTScan& scan : state.ScanTable) {
-    float sum = 0;
-    const size_t end = scan.firstSlot + scan.slotCount;
-    for (size_t s = scan.firstSlot; s + 1 < end; ++s) sum = addSingles(sum, intensity[s]);
-    const int64_t added = static_cast<int64_t>(scan.slotCount) - 1;
+  // Every slot but the last, in order.
+  const auto added = [](const GTScan& scan) {
+    return scan.slotCount == 0 ? 0 : scan.slotCount - 1;
+  };
+  const auto average = [](GTScan& scan, float sum) {
+    const int64_t count = static_cast<int64_t>(scan.slotCount) - 1;
     scan.ScanAverageIntensity =
-        added >= 2 ? toSingle(static_cast<double>(sum) / static_cast<double>(added)) : 0.0f;
+        count >= 2 ? toSingle(static_cast<double>(sum) / static_cast<double>(count)) : 0.0f;
+  };
+  // Two scans at a time: each sum is a chain of additions that must keep its order, and
+  // two chains run side by side.
+  std::vector<GTScan>& scans = state.ScanTable;
+  size_t i = 0;
+  for (; i + 1 < scans.size(); i += 2) {
+    const float* first = intensity + scans[i].firstSlot;
+    const float* second = intensity + scans[i + 1].firstSlot;
+    const size_t firstCount = added(scans[i]);
+    const size_t secondCount = added(scans[i + 1]);
+    float firstSum = 0;
+    float secondSum = 0;
+    size_t k = 0;
+    for (; k < std::min(firstCount, secondCount); ++k) {
+      firstSum = addSingles(firstSum, first[k]);
+      secondSum = addSingles(secondSum, second[k]);
+    }
+    for (size_t j = k; j < firstCount; ++j) firstSum = addSingles(firstSum, first[j]);
+    for (size_t j = k; j < secondCount; ++j) secondSum = addSingles(secondSum, second[j]);
+    average(scans[i], firstSum);
+    average(scans[i + 1], secondSum);
+  }
+  if (i < scans.size()) {
+    float sum = 0;
+    const float* values = intensity + scans[i].firstSlot;
+    for (size_t k = 0; k < added(scans[i]); ++k) sum = addSingles(sum, values[k]);
+    average(scans[i], sum);
   }
 }
 
@@ -95,10 +140,7 @@ void FindBasePeak(FilterState& state) {
   const float* intensity = state.Slots.intensity.data();
   for (GTScan& scan : state.ScanTable) {
     if (scan.MSlevel <= 1) continue;
-    float highest = 0;
-    const size_t end = scan.firstSlot + scan.slotCount;
-    for (size_t s = scan.firstSlot; s < end; ++s)
-      highest = intensity[s] > highest ? intensity[s] : highest;
+    const float highest = highestOf(intensity + scan.firstSlot, scan.slotCount);
     scan.MSMSBasePeakIntensity = static_cast<int64_t>(
         std::min(core::nearestInt(highest), 4.0e18));  // far beyond any intensity, within 64 bits
   }

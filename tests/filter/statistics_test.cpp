@@ -65,6 +65,24 @@ TEST(FindBasePeak, HighestIntensityOfMsmsScansOnly) {
   FindBasePeak(state);
   EXPECT_EQ(state.ScanTable[0].MSMSBasePeakIntensity, 2000);
   EXPECT_EQ(state.ScanTable[1].MSMSBasePeakIntensity, 0);
+
+  // Any length and any order of values, as the literal walk over the slots finds it.
+  std::mt19937 random(7);
+  FilterState many;
+  for (int s = 0; s < 200; ++s) {
+    std::vector<float> intensities(random() % 23);
+    for (float& value : intensities) value = static_cast<float>(random() % 100000) / 7;
+    test::addScan(many, 2, intensities);
+  }
+  FindBasePeak(many);
+  for (const GTScan& scan : many.ScanTable) {
+    float highest = 0;
+    for (uint32_t k = 0; k < scan.slotCount; ++k) {
+      const float value = many.Slots.intensity[scan.firstSlot + k];
+      if (value > highest) highest = value;
+    }
+    EXPECT_EQ(scan.MSMSBasePeakIntensity, static_cast<int64_t>(core::nearestInt(highest)));
+  }
 }
 
 TEST(RemoveZeroValues, ClearsKeepPeakOfSlotsUpToOne) {
