@@ -1,10 +1,12 @@
 #include "noise/noise_profile.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "core/error.h"
 #include "core/numbers.h"
+#include "core/numbers_ssse3.h"
 #include "core/text.h"
 #include "noise/bin_index.h"
 
@@ -35,61 +37,82 @@ struct LineCounts {
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-// Adds the peaks of one file's MS/MS scans to the bins. Each peak is binned when the
-// next one has been read, so that its buckets are being fetched meanwhile.
+// Adds the peaks of one file's MS/MS scans to the bins. Each peak is binned when a few
+// more have been read, so that its buckets are being fetched meanwhile; peaks are
+// still binned in order.
 class FileBinner {
  public:
   FileBinner(TUberscan& bins, BinIndex& index) : bins_(bins), index_(index) {}
 
   void add(float mz) {
-    const BinIndex::Lookup next = index_.prepare(mz);
-    flush();
-    pending_ = next;
-    hasPending_ = true;
+    if (waiting_ == kAhead) binNext();
+    pending_[(next_ + waiting_) % kAhead] = index_.prepare(mz);
+    ++waiting_;
   }
 
   void flush() {
-    if (!hasPending_) return;
-    hasPending_ = false;
-    const int64_t bin = index_.find(pending_, bins_.Peak);
+    while (waiting_ > 0) binNext();
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+
+  void binNext() {
+    const BinIndex::Lookup& lookup = pending_[next_];
+    next_ = (next_ + 1) % kAhead;
+    --waiting_;
+    const int64_t bin = index_.find(lookup, bins_.Peak);
     if (bin >= 0) {
       ++bins_.observations[static_cast<size_t>(bin)];
       return;
     }
-    index_.add(pending_, static_cast<uint32_t>(bins_.Peak.size()));
-    bins_.Peak.push_back(pending_.mz);
+    index_.add(lookup, static_cast<uint32_t>(bins_.Peak.size()));
+    bins_.Peak.push_back(lookup.mz);
     bins_.observations.push_back(1);
   }
 
- private:
   TUberscan& bins_;
   BinIndex& index_;
-  BinIndex::Lookup pending_{};
-  bool hasPending_ = false;
+  std::array<BinIndex::Lookup, kAhead> pending_{};
+  size_t next_ = 0;     // the oldest waiting peak
+  size_t waiting_ = 0;  // peaks read but not yet binned
 };
 
-// Counts the file's scan lines and bins the peaks of its MS/MS scans in one pass over
-// pieces of it.
-LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Host& host) {
-  core::TextPieces pieces(path);
-  const int maximum = static_cast<int>(std::min<size_t>(pieces.fileSize() >> 10, INT32_MAX));
-  host.progress(0, maximum);
-  LineCounts counts;
-  FileBinner binner(bins, index);
-  bool inScan = false;
-  int64_t number = 0;
-  size_t done = 0;
-  for (std::string_view piece; pieces.next(piece);) {
+// Counts a file's scan lines and bins the peaks of its MS/MS scans, a piece at a time.
+class LineBinner {
+ public:
+  LineBinner(TUberscan& bins, BinIndex& index, const std::string& path)
+      : binner_(bins, index), path_(path) {}
+
+  // Whole lines; an error names the file and the line.
+  void read(std::string_view piece) {
+    if (core::haveSsse3()) return readWithSsse3(piece);
+    readLines<core::parseShortNumberPair>(piece);
+  }
+
+  LineCounts finish() {
+    binner_.flush();
+    return counts_;
+  }
+
+ private:
+  [[gnu::target("ssse3")]] void readWithSsse3(std::string_view piece) {
+    readLines<core::ssse3::parseShortNumberPair>(piece);
+  }
+
+  // readPair reads the usual peak line, as core::parseShortNumberPair does.
+  template <auto readPair>
+  [[gnu::always_inline]] void readLines(std::string_view piece) {
     const char* p = piece.data();
     const char* const end = p + piece.size();
     while (p < end) {
-      ++number;
+      ++number_;
       double mz;
       double intensity;
-      const char* lineEnd = end - p >= 36 ? core::parseShortNumberPair(p, mz, intensity) : nullptr;
+      const char* lineEnd = end - p >= 36 ? readPair(p, mz, intensity) : nullptr;
       if (lineEnd != nullptr) {  // the usual peak line: its m/z is the first field
         p = core::skipLineEnd(lineEnd, end);
-        if (inScan) binner.add(core::toSingle(mz));
+        if (inScan_) binner_.add(core::toSingle(mz));
         continue;
       }
       const char* const start = p;
@@ -104,33 +127,51 @@ LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Ho
       const std::string_view line(start, static_cast<size_t>(p - start));
       p = core::skipLineEnd(p, end);
       if (core::isMarkerLine(line, "BEGIN IONS")) {
-        ++counts.begin;
-        inScan = true;
+        ++counts_.begin;
+        inScan_ = true;
         continue;
       }
       if (line == "MS LEVEL=1") {
-        ++counts.msLevel;
-        inScan = false;
+        ++counts_.msLevel;
+        inScan_ = false;
         continue;
       }
-      if (line == "MS LEVEL=2") ++counts.msmsLevel;
-      if (!inScan || keyOrComment || (!tab && !blank) || core::isMarkerLine(line, "END IONS")) {
+      if (line == "MS LEVEL=2") ++counts_.msmsLevel;
+      if (!inScan_ || keyOrComment || (!tab && !blank) || core::isMarkerLine(line, "END IONS")) {
         continue;
       }
       const std::string_view field = firstField(line, tab ? '\t' : ' ');
       if (field.empty()) continue;
       try {
-        binner.add(core::strictSingle(field));
+        binner_.add(core::strictSingle(field));
       } catch (const Error& e) {
-        binner.flush();
-        throw Error(e.message(), SourcePlace{path, number});
+        binner_.flush();
+        throw Error(e.message(), SourcePlace{path_, number_});
       }
     }
+  }
+
+  FileBinner binner_;
+  const std::string& path_;
+  LineCounts counts_;
+  bool inScan_ = false;
+  int64_t number_ = 0;
+};
+
+// Counts the file's scan lines and bins the peaks of its MS/MS scans in one pass over
+// pieces of it.
+LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Host& host) {
+  core::TextPieces pieces(path);
+  const int maximum = static_cast<int>(std::min<size_t>(pieces.fileSize() >> 10, INT32_MAX));
+  host.progress(0, maximum);
+  LineBinner lines(bins, index, path);
+  size_t done = 0;
+  for (std::string_view piece; pieces.next(piece);) {
+    lines.read(piece);
     done += piece.size();
     host.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), maximum);
   }
-  binner.flush();
-  return counts;
+  return lines.finish();
 }
 
 }  // namespace
