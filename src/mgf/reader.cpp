@@ -407,6 +407,12 @@ class Reader {
     size_t done = 0;
     for (std::string_view piece; pieces.next(piece);) {
       readPiece(piece);
+      if (done == 0 && piece.size() < pieces.fileSize()) {
+        // Room for as many scans as the first piece promises (and a tenth more), so that
+        // the table is not moved again and again as it grows.
+        const double perByte = static_cast<double>(state_.ScanTable.size()) / piece.size();
+        state_.ScanTable.reserve(static_cast<size_t>(perByte * pieces.fileSize() * 1.1) + 16);
+      }
       done += piece.size();
       host_.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), progressMaximum_);
       host_.processPendingMessages();
