@@ -229,8 +229,9 @@ class LineReader {
       double mzRead;
       double intensityRead;
       if (readPair(p, mzRead, intensityRead) == nullptr) break;
-      const float mz = core::toSingle(mzRead);
-      const float intensity = core::toSingle(intensityRead);
+      // Below 10^7, far from where narrowing to single precision needs to saturate.
+      const auto mz = static_cast<float>(mzRead);
+      const auto intensity = static_cast<float>(intensityRead);
       if (isKept(mz, intensity)) {
         mzs[added] = mz;
         intensities[added] = intensity;
