@@ -4,7 +4,9 @@
 # --jobs 2 (one file: the spare thread reads and writes it in parts), 5 runs each.
 # Prints the median throughput in MB/s of input and the median peak resident memory.
 # Each run writes its output afresh; replacing an existing output costs more on
-# ext4, which flushes a file renamed over another.
+# ext4, which flushes a file renamed over another. User and system time are shown
+# apart: where freed memory goes back to the host, the system's share (zeroing fresh
+# pages) changes from run to run far more than the program's own.
 #
 #   bench/run.sh [SCANS] [RUNS]
 source "$(dirname "$0")/lib.sh"
@@ -20,22 +22,26 @@ echo "input: $input ($((bytes / 1000000)) MB)"
 
 measure() {  # NAME CPUS OPTION...
   local name=$1 cpus=$2; shift 2
-  local times=() rss=()
+  local times=() users=() systems=() rss=()
   for _ in $(seq "$runs"); do
     rm -f "$work"/*_generated_"$scans".mgf.MGF  # a fresh output, as a first run writes
     settle "$input"
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" \
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" \
       taskset -c "$cpus" build/release/src/orbenal filter --quiet --list /dev/null/none "$@" "$input" 2>/dev/null
-    read -r seconds kilobytes < "$work/time.txt"
+    read -r seconds user system kilobytes < "$work/time.txt"
     times+=("$seconds")
+    users+=("$user")
+    systems+=("$system")
     rss+=("$kilobytes")
   done
-  local t m
+  local t u s m
   t=$(printf '%s\n' "${times[@]}" | median)
+  u=$(printf '%s\n' "${users[@]}" | median)
+  s=$(printf '%s\n' "${systems[@]}" | median)
   m=$(printf '%s\n' "${rss[@]}" | median)
-  awk -v name="$name" -v t="$t" -v m="$m" -v b="$bytes" 'BEGIN {
-    printf "%-32s median %.3f s  %6.1f MB/s  peak RSS %.0f MB (%.2fx input)\n",
-           name, t, b / 1e6 / t, m / 1024, m * 1024 / b }'
+  awk -v name="$name" -v t="$t" -v u="$u" -v s="$s" -v m="$m" -v b="$bytes" 'BEGIN {
+    printf "%-32s median %.3f s  %6.1f MB/s  (user %.2f s, system %.2f s)  peak RSS %.0f MB (%.2fx input)\n",
+           name, t, b / 1e6 / t, u, s, m / 1024, m * 1024 / b }'
 }
 
 measure "reformat (RbAllPeaks=1)" 0 --set RbAllPeaks=1
