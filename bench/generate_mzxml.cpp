@@ -14,24 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "convert/base64.h"
 
-std::string base64(const std::string& bytes) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  text.reserve(bytes.size() / 3 * 4 + 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t group = static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16;
-    if (i + 1 < bytes.size())
-      group |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 2]);
-    text += alphabet[group >> 18];
-    text += alphabet[(group >> 12) & 63];
-    text += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-    text += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-  }
-  return text;
-}
+namespace {
 
 void appendBigEndian(std::string& bytes, float value) {
   uint32_t raw;
@@ -101,7 +86,8 @@ int main(int argc, char** argv) {
     std::fprintf(out,
                  "<peaks precision=\"32\" byteOrder=\"network\" "
                  "pairOrder=\"m/z-int\"%s>%s</peaks>\n</scan>\n",
-                 zlib ? " compressionType=\"zlib\"" : "", base64(bytes).c_str());
+                 zlib ? " compressionType=\"zlib\"" : "",
+                 orbenal::convert::encodeBase64(bytes).c_str());
   }
   std::fputs("</msRun>\n</mzXML>\n", out);
   return std::fclose(out) == 0 ? 0 : 1;

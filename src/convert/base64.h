@@ -9,4 +9,8 @@ namespace orbenal::convert {
 // text are skipped. Returns false on any other character or a wrong length.
 bool decodeBase64(std::string_view text, std::string& bytes);
 
+// Standard Base64 with '=' padding, as mzXML peak blocks hold it; the converter only
+// reads it, the tests and the benchmark's generator write it.
+std::string encodeBase64(std::string_view bytes);
+
 }  // namespace orbenal::convert

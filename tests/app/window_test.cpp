@@ -38,6 +38,7 @@
 #include "app/memory_gauge.h"
 #include "app/noise_chart.h"
 #include "cli/commands.h"
+#include "convert/base64.h"
 #include "convert/conversion_run.h"
 #include "core/settings.h"
 #include "support/test_support.h"
@@ -112,10 +113,10 @@ std::string smallMzxml() {
     text += "<scan num=\"" + std::to_string(s) + "\" msLevel=\"" + (survey ? "1" : "2") +
             "\" retentionTime=\"PT" + std::to_string(10 * s) + ".5S\">";
     if (!survey) text += "<precursorMz precursorIntensity=\"5000\">512.25</precursorMz>";
-    text +=
-        "<peaks precision=\"32\" byteOrder=\"network\" pairOrder=\"m/z-int\">" +
-        test::base64(test::packed<float>({150.5, 2000, 300.25, 30000 + 100.0 * s, 512.25, 9000})) +
-        "</peaks></scan>\n";
+    text += "<peaks precision=\"32\" byteOrder=\"network\" pairOrder=\"m/z-int\">" +
+            convert::encodeBase64(
+                test::packed<float>({150.5, 2000, 300.25, 30000 + 100.0 * s, 512.25, 9000})) +
+            "</peaks></scan>\n";
   }
   return text + "</msRun>\n</mzXML>\n";
 }

@@ -18,7 +18,6 @@
 namespace orbenal::convert {
 namespace {
 
-using test::base64;
 using test::packed;
 using test::RecordingHost;
 using test::TempDir;
@@ -103,7 +102,7 @@ TEST(LoadMZXML, ReadsAScanWrittenOneAttributePerLine) {
           "<precursorMz precursorScanNum=\"7\" precursorIntensity=\"4000\" precursorCharge=\"2+\"\n"
           " activationMethod=\"CID\">500</precursorMz>\n"
           "<peaks precision=\"32\"\n byteOrder=\"network\"\n pairOrder=\"m/z-int\">" +
-          base64(packed<float>({100, 1000, 200, 2000, 300, 3000})) + "</peaks>\n</scan>\n"));
+          encodeBase64(packed<float>({100, 1000, 200, 2000, 300, 3000})) + "</peaks>\n</scan>\n"));
   ASSERT_EQ(r.state.LScanTable.size(), 2u);
   const LTscan& scan = r.state.LScanTable[1];
   EXPECT_EQ(scan.Scanno, 1);
@@ -129,7 +128,7 @@ TEST(LoadMZXML, ReadsAScanWrittenOneAttributePerLine) {
 }
 
 TEST(LoadMZXML, ReadsEveryLayout) {
-  const std::string three = base64(packed<float>({100, 1000, 200}));  // the 12-byte example
+  const std::string three = encodeBase64(packed<float>({100, 1000, 200}));  // the 12-byte example
   struct Case {
     const char* name;
     std::string scans;
@@ -151,7 +150,7 @@ TEST(LoadMZXML, ReadsEveryLayout) {
        "<scan msLevel=\"2\" num=\"3\">\n<precursorMz precursorCharge=\"2\">\n  "
        "445.5\n</precursorMz>\n"
        "<peaks contentType=\"m/z-int\" precision=\"64\" byteOrder=\"network\">\n" +
-           base64(packed<double>({150.25, 10.5})) + "\n</peaks></scan>",
+           encodeBase64(packed<double>({150.25, 10.5})) + "\n</peaks></scan>",
        2,
        445.5,
        {0, 150.25},
@@ -159,7 +158,7 @@ TEST(LoadMZXML, ReadsEveryLayout) {
       {"little-endian, zlib",
        "<scan num=\"1\" msLevel=\"2\"><peaks precision=\"32\" byteOrder=\"little\" "
        "compressionType=\"zlib\">" +
-           base64(zlibbed(packed<float>({111, 222}, true))) + "</peaks></scan>",
+           encodeBase64(zlibbed(packed<float>({111, 222}, true))) + "</peaks></scan>",
        2,
        0,
        {0, 111},
@@ -478,7 +477,7 @@ TEST(BatchConvert, SeveralJobsWriteAndLogAsOneJobDoes) {
       for (int s = 1; s <= 20 * (4 - i); ++s) {
         scans += "<scan num=\"" + std::to_string(s) + "\" msLevel=\"" + (s % 5 == 1 ? "1" : "2") +
                  "\"><peaks precision=\"32\" byteOrder=\"network\" pairOrder=\"m/z-int\">" +
-                 base64(packed<float>({150.0 + s, 1000.0 + s, 300.5, 20.0 * s})) +
+                 encodeBase64(packed<float>({150.0 + s, 1000.0 + s, 300.5, 20.0 * s})) +
                  "</peaks></scan>\n";
       }
       files.push_back(dir.write("f" + std::to_string(i) + ".mzXML", mzxml(scans)));

@@ -111,21 +111,6 @@ int64_t countLines(std::string_view text) {
   return lines;
 }
 
-std::string base64(const std::string& bytes) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 2]);
-    text += alphabet[group >> 18];
-    text += alphabet[(group >> 12) & 63];
-    text += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-    text += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-  }
-  return text;
-}
-
 std::filesystem::path realDataDir() {
   const std::filesystem::path dir(ORBENAL_REAL_DATA_DIR);
   return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();

@@ -71,9 +71,6 @@ std::vector<T> valuesOf(const PeakSlots& peaks, const SlotColumn<T>& column) {
 // nothing), counted one character at a time.
 int64_t countLines(std::string_view text);
 
-// Base64 text of bytes, as mzXML peak blocks hold them.
-std::string base64(const std::string& bytes);
-
 // Values as big-endian (or little-endian) singles or doubles.
 template <typename T>
 std::string packed(const std::vector<double>& values, bool littleEndian = false) {
