@@ -108,14 +108,14 @@ void CalculateAverageIntensity(FilterState& state, Host& host) {
         count >= 2 ? toSingle(static_cast<double>(sum) / static_cast<double>(count)) : 0.0f;
   };
   // Two scans at a time: each sum is a chain of additions that must keep its order, and
-  // two chains run side by side.
+  // two chains run side by side. An odd last scan goes with none.
   std::vector<GTScan>& scans = state.ScanTable;
-  size_t i = 0;
-  for (; i + 1 < scans.size(); i += 2) {
+  for (size_t i = 0; i < scans.size(); i += 2) {
+    const bool pair = i + 1 < scans.size();
     const float* first = intensity + scans[i].firstSlot;
-    const float* second = intensity + scans[i + 1].firstSlot;
+    const float* second = pair ? intensity + scans[i + 1].firstSlot : nullptr;
     const size_t firstCount = added(scans[i]);
-    const size_t secondCount = added(scans[i + 1]);
+    const size_t secondCount = pair ? added(scans[i + 1]) : 0;
     float firstSum = 0;
     float secondSum = 0;
     size_t k = 0;
@@ -126,13 +126,7 @@ void CalculateAverageIntensity(FilterState& state, Host& host) {
     for (size_t j = k; j < firstCount; ++j) firstSum = addSingles(firstSum, first[j]);
     for (size_t j = k; j < secondCount; ++j) secondSum = addSingles(secondSum, second[j]);
     average(scans[i], firstSum);
-    average(scans[i + 1], secondSum);
-  }
-  if (i < scans.size()) {
-    float sum = 0;
-    const float* values = intensity + scans[i].firstSlot;
-    for (size_t k = 0; k < added(scans[i]); ++k) sum = addSingles(sum, values[k]);
-    average(scans[i], sum);
+    if (pair) average(scans[i + 1], secondSum);
   }
 }
 

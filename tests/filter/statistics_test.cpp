@@ -38,7 +38,7 @@ TEST(CalculateAverageIntensity, SumsAsDoublesNarrowedStepByStep) {
   std::mt19937 random(3);
   std::uniform_real_distribution<float> exponent(0, 38.6f);
   FilterState state;
-  for (int s = 0; s < 300; ++s) {
+  for (int s = 0; s < 301; ++s) {  // an odd count: the last scan is summed alone
     std::vector<float> intensities(2 + random() % 40);
     for (float& value : intensities) value = std::pow(10.0f, exponent(random));
     test::addScan(state, 2, intensities);
