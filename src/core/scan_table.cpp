@@ -36,7 +36,7 @@ void PeakSlots::clear() {
 void PeakSlots::truncate() { count_ = 0; }
 
 void PeakSlots::append(const PeakSlots& other) {
-  if (count_ + other.count_ > room_) reserve(std::max(count_ + other.count_, 2 * room_));
+  reserveMore(other.count_);
   std::copy_n(other.mz.data(), other.count_, mz.data() + count_);
   std::copy_n(other.intensity.data(), other.count_, intensity.data() + count_);
   std::copy_n(other.KeepPeak.data(), other.count_, KeepPeak.data() + count_);

@@ -92,13 +92,14 @@ struct PeakSlots {
   void append(const PeakSlots& other);
   // Room for more slots past size(), to be written straight into the arrays by a
   // caller that counts them itself and then adds them with grow().
+  // Growing, the room at least doubles, so that adding slot by slot stays linear.
   void reserveMore(size_t more) {
-    if (count_ + more > room_) reserve(std::max(count_ + more, 2 * room_));
+    if (count_ + more > room_) reserve(std::max({count_ + more, 2 * room_, size_t{4096}}));
   }
   void grow(size_t written) { count_ += written; }
   [[gnu::always_inline]] void append(float slotMz, float slotIntensity, bool keep) {
     if (count_ == room_) [[unlikely]]
-      reserve(std::max<size_t>(2 * room_, 4096));
+      reserveMore(1);
     const size_t slot = count_++;
     mz.values_[slot] = slotMz;
     intensity.values_[slot] = slotIntensity;
