@@ -66,6 +66,7 @@ int noUsableFile(TerminalHost& host) {
 BatchOptions batchOptions(const Arguments& arguments) {
   BatchOptions batch{arguments.keepGoing, arguments.outDir};
   if (batch.outputFolder.empty()) return batch;
+  batch.outputFolder = std::filesystem::absolute(batch.outputFolder).lexically_normal().string();
   std::error_code error;
   std::filesystem::create_directories(batch.outputFolder, error);
   if (error) throw Error("Cannot create folder: " + error.message(), {batch.outputFolder, 0});
@@ -137,7 +138,9 @@ int runMerge(const Arguments& arguments, TerminalHost& host) {
   const Session session = startSession(arguments, host, false);
   const bool merged = mgf::Button8Click(session.files, host);
   if (session.files.empty()) return noUsableFile(host);
-  return merged ? 0 : 1;
+  if (merged) return 0;
+  host.say("Error: merge failed");
+  return 1;
 }
 
 void setConverterOption(convert::ConverterSettings& settings, const std::string& pair) {
