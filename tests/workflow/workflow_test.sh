@@ -69,7 +69,9 @@ cp -r "$tmp/inputs" "$hand"
   "$orbenal" convert "${raw_files[@]}"
   mapfile -t peak_lists < <(printf '%s\n' "${mgf_files[@]}" "${raw_files[@]/%/.MGX}" | LC_ALL=C sort)
   "$orbenal" profile --list /dev/null --to-list noise.txt "${peak_lists[@]}"
-  for f in "${peak_lists[@]}"; do "$orbenal" filter --list noise.txt --tick all "$f"; done
+  for f in "${peak_lists[@]}"; do
+    "$orbenal" filter --list noise.txt --tick all --set RbSinclusionNone=1 "$f"
+  done
 ) 2>"$tmp/hand.log" || { cat "$tmp/hand.log"; fail "commands by hand"; }
 
 cmp "$hand/noise.txt" "$tmp/local/noise/InExclusionList.txt" || fail "noise list"
