@@ -117,4 +117,8 @@ report 1" ] || fail "restart ran: $(job_stats "$tmp/restart.log")"
 same_tree "$tmp/small.mgf.before" "$out/filtered/small.mgf"
 same_tree "$tmp/local" "$out"
 [ "$(jobs_ran | grep filter)" = "orbenal-filter COMPLETED 7" ] || fail "restart not on SLURM"
+
+daemons=$(cat "$slurm_dir"/*.started)
+bash "$source_dir/scripts/slurm-local.sh" stop "$slurm_dir"
+for pid in $daemons; do [ ! -d "/proc/$pid" ] || fail "SLURM daemon $pid left running"; done
 echo "workflow: all good"
