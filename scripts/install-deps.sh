@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfast-float-dev libexpat1-dev zlib1g-dev libdeflate-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
-  time
+  time dpkg-dev
 )
 [ "${1:-}" = "--peers" ] && packages+=(topp)
 
