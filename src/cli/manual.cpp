@@ -120,61 +120,61 @@ std::string manualPage() {
 }
 
 std::string bashCompletion() {
-  std::string out =
-      "# bash completion for orbenal: commands, options, and the names for --set.\n"
-      "_orbenal() {\n"
-      "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-      "  local command=${COMP_WORDS[1]}\n"
-      "  if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
-      "    COMPREPLY=($(compgen -W \"";
-  for (const CommandInfo& command : kCommandInfos) out += std::string(command.name) + " ";
-  out +=
-      "--help --version\" -- \"$cur\"))\n"
-      "    return\n"
-      "  fi\n"
-      "  case $prev in\n"
-      "    --set)\n"
-      "      if [ \"$command\" = convert ]; then\n"
-      "        COMPREPLY=($(compgen -S = -W \"";
-  for (const ConverterOptionInfo& option : kConverterOptions) out += std::string(option.name) + " ";
-  out +=
-      "\" -- \"$cur\"))\n"
-      "      else\n"
-      "        COMPREPLY=($(compgen -S = -W \"";
-  for (size_t i = 0; i < kOptionCount; ++i) out += std::string(kOptions[i].name) + " ";
-  out +=
-      "\" -- \"$cur\"))\n"
-      "      fi\n"
-      "      compopt -o nospace\n"
-      "      return ;;\n"
-      "    --format) COMPREPLY=($(compgen -W \"mgf mgx\" -- \"$cur\")); return ;;\n"
-      "    --tick) COMPREPLY=($(compgen -W \"all none\" -- \"$cur\")); return ;;\n"
-      "    --jobs) return ;;\n"
-      "    --out-dir) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
-      "    --settings|--list|--log|--to-list|--output)\n"
-      "      COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
-      "  esac\n"
-      "  if [[ $cur == -* ]]; then\n"
-      "    local options\n"
-      "    case $command in\n";
+  std::string commands;
+  for (const CommandInfo& command : kCommandInfos) commands += std::string(command.name) + " ";
+  std::string converterNames;
+  for (const ConverterOptionInfo& option : kConverterOptions) {
+    converterNames += std::string(option.name) + " ";
+  }
+  std::string filterNames;
+  for (size_t i = 0; i < kOptionCount; ++i) filterNames += std::string(kOptions[i].name) + " ";
+  std::string optionsByCommand;
   for (const CommandInfo& command : kCommandInfos) {
-    out += "      " + std::string(command.name) + ") options=\"";
+    optionsByCommand += "      " + std::string(command.name) + ") options=\"";
     for (const SwitchInfo& option : kSwitches) {
       if (!takes(option, command.name)) continue;
-      out += std::string(option.name) + " ";
-      if (option.shortName != nullptr) out += std::string(option.shortName) + " ";
+      optionsByCommand += std::string(option.name) + " ";
+      if (option.shortName != nullptr) optionsByCommand += std::string(option.shortName) + " ";
     }
-    out += "\" ;;\n";
+    optionsByCommand += "\" ;;\n";
   }
-  out +=
-      "    esac\n"
-      "    COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
-      "    return\n"
-      "  fi\n"
-      "  COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-      "}\n"
-      "complete -o filenames -F _orbenal orbenal\n";
-  return out;
+  return R"(# bash completion for orbenal: commands, options, and the names for --set.
+_orbenal() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+  local command=${COMP_WORDS[1]}
+  if [ "$COMP_CWORD" -eq 1 ]; then
+    COMPREPLY=($(compgen -W ")" +
+         commands + R"(--help --version" -- "$cur"))
+    return
+  fi
+  case $prev in
+    --set)
+      local names=")" +
+         filterNames + R"("
+      [ "$command" = convert ] && names=")" +
+         converterNames + R"("
+      COMPREPLY=($(compgen -S = -W "$names" -- "$cur"))
+      compopt -o nospace
+      return ;;
+    --format) COMPREPLY=($(compgen -W "mgf mgx" -- "$cur")); return ;;
+    --tick) COMPREPLY=($(compgen -W "all none" -- "$cur")); return ;;
+    --jobs) return ;;
+    --out-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+    --settings|--list|--log|--to-list|--output)
+      COMPREPLY=($(compgen -f -- "$cur")); return ;;
+  esac
+  if [[ $cur == -* ]]; then
+    local options
+    case $command in
+)" + optionsByCommand +
+         R"(    esac
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    return
+  fi
+  COMPREPLY=($(compgen -f -- "$cur"))
+}
+complete -o filenames -F _orbenal orbenal
+)";
 }
 
 }  // namespace orbenal::cli
