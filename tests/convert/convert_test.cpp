@@ -2,10 +2,12 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 #include "convert/base64.h"
 #include "convert/conversion_run.h"
@@ -350,6 +352,82 @@ TEST(IsotopeCorrection, MovesThePrecursorOneIsotopeStepDown) {
     if (moved) {
       EXPECT_EQ(scan.PrecursorMass, 499.496 * 2 - 2 * 1.0078250169754028);
       EXPECT_EQ(scan.Title, "(Parent mass corrected from 500) ");
+    }
+  }
+}
+
+// The correction as first written: each scan walks its survey's peaks in order.
+std::vector<double> literalCorrected(const ConverterState& state) {
+  std::vector<double> precursors;
+  for (const LTscan& scan : state.LScanTable) {
+    double mz = scan.PrecursorMZ;
+    const LTscan* survey = nullptr;
+    for (size_t s = 1; s < state.LScanTable.size(); ++s) {
+      if (state.LScanTable[s].Scanno == scan.ParentScan) survey = &state.LScanTable[s];
+    }
+    if (scan.MSLevel > 1 && scan.ParentScan > 0 && scan.PrecursorIntensity > 0 &&
+        scan.PrecursorCharge != 0 && survey != nullptr) {
+      const double target = scan.PrecursorMZ - 1.0078250169754028 / scan.PrecursorCharge;
+      const double threshold = std::max(scan.PrecursorIntensity / 2, 1000.0);
+      for (size_t j = 0; j < survey->PeakMZ.size(); ++j) {
+        if (!(survey->PeakIntensity[j] > threshold)) continue;
+        if (std::fabs(target - survey->PeakMZ[j]) <= 0.05) {
+          mz = survey->PeakMZ[j];
+          break;
+        }
+        if (survey->PeakMZ[j] > scan.PrecursorMZ) break;
+      }
+    }
+    precursors.push_back(mz);
+  }
+  return precursors;
+}
+
+TEST(IsotopeCorrection, GivesTheResultOfTheLiteralWalk) {
+  // Surveys of unsorted peaks with few and many scans each, on grids where differences
+  // meet the tolerance and intensities the thresholds; now and then a value that is no
+  // number or infinite.
+  std::mt19937 random(11);
+  const auto value = [&random](double base, double step, int steps) {
+    switch (random() % 40) {
+      case 0:
+        return std::nan("");
+      case 1:
+        return std::numeric_limits<double>::infinity();
+      default:
+        return base + step * static_cast<double>(random() % static_cast<uint32_t>(steps));
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    ConverterState state;
+    state.LScanTable.resize(1);
+    for (int32_t survey = 1; survey <= 3; ++survey) {
+      LTscan& ms = state.LScanTable.emplace_back();
+      ms.Scanno = survey;
+      ms.MSLevel = 1;
+      for (size_t j = random() % 40; j > 0; --j) {
+        ms.PeakMZ.push_back(value(499.5, 0.005, 200));
+        ms.PeakIntensity.push_back(value(0, 500, 10));
+      }
+      for (size_t k = random() % (round % 2 == 0 ? 4 : 60); k > 0; --k) {
+        LTscan& scan = state.LScanTable.emplace_back();
+        scan.Scanno = 100;
+        scan.MSLevel = 2;
+        scan.ParentScan = static_cast<int32_t>(random() % 4);
+        scan.PrecursorMZ = value(499.5, 0.005, 200);
+        // High charges put the target so close that a peak can be near it and above.
+        const int32_t charges[] = {0, 1, 2, 3, 25, 40};
+        scan.PrecursorCharge = charges[random() % 6];
+        scan.PrecursorIntensity = value(0, 1000, 10);
+      }
+    }
+    const std::vector<double> expected = literalCorrected(state);
+    RecordingHost host;
+    IsotopeCorrection(state, host);
+    for (size_t s = 0; s < expected.size(); ++s) {
+      const double found = state.LScanTable[s].PrecursorMZ;
+      ASSERT_TRUE(found == expected[s] || (std::isnan(found) && std::isnan(expected[s])))
+          << round << " " << s << ": " << found << " " << expected[s];
     }
   }
 }
