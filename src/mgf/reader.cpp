@@ -410,9 +410,11 @@ class Reader {
       readPiece(piece);
       if (done == 0 && piece.size() < pieces.fileSize()) {
         // Room for as many scans as the first piece promises (and a tenth more), so that
-        // the table is not moved again and again as it grows.
+        // the table is not moved again and again as it grows; but no more than the file's
+        // size in bytes, whatever a first piece of nothing but scan markers promises.
         const double perByte = static_cast<double>(state_.ScanTable.size()) / piece.size();
-        state_.ScanTable.reserve(static_cast<size_t>(perByte * pieces.fileSize() * 1.1) + 16);
+        const auto promised = static_cast<size_t>(perByte * pieces.fileSize() * 1.1) + 16;
+        state_.ScanTable.reserve(std::min(promised, pieces.fileSize() / sizeof(GTScan)));
       }
       done += piece.size();
       host_.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), progressMaximum_);
