@@ -41,8 +41,11 @@ void appendScan(std::string& out, const LTscan& scan) {
   if (scan.MSLevel == 1) {
     out += "PEPMASS=0 0\r\n";
   } else {
-    out += "PEPMASS=" + f5(scan.PrecursorMZ) + " " + core::nearestIntText(scan.PrecursorIntensity) +
-           "\r\n";
+    // An m/z that rounds to nothing is written as 0: peers would take the intensity
+    // after the blank for the m/z.
+    const std::string mz = f5(scan.PrecursorMZ);
+    out += "PEPMASS=" + (mz.empty() ? "0" : mz) + " " +
+           core::nearestIntText(scan.PrecursorIntensity) + "\r\n";
   }
   out += "CHARGE=" + charge + "\r\nBASE PEAK=" + f5(scan.BasePeakMZ) +
          "\r\nBASE INTENSITY=" + core::nearestIntText(scan.BasePeakIntensity) +

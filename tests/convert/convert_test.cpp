@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -515,6 +516,28 @@ TEST(BatchSave, ValuesFarBeyondSinglePrecisionAreWrittenInFull) {
   for (int k = 0; k < 100; ++k) peaks += line;
   const size_t first = text.find("PARENT SCAN=0\r\n") + 15;
   EXPECT_EQ(text.substr(first), peaks + "END IONS\r\n\r\n");
+}
+
+TEST(BatchSave, AnMsmsScanWithoutPrecursorHasPepmassZero) {
+  ConverterState state;
+  state.LScanTable.resize(3);
+  for (size_t s = 1; s < 3; ++s) {
+    state.LScanTable[s].Scanno = static_cast<int32_t>(s);
+    state.LScanTable[s].MSLevel = 2;
+    state.LScanTable[s].PrecursorIntensity = 120053;
+  }
+  state.LScanTable[2].PrecursorMZ = 0.000004;  // rounds to nothing too
+  TempDir dir;
+  RecordingHost host;
+  BatchSave(state, dir.file("a.mzXML"), host);
+  const std::string text = test::readFile(dir.file("a.mzXML.MGX"));
+  for (const char* number : {"1", "2"}) {
+    const std::string title = "TITLE=Scan " + std::string(number) + "; level: 2; Precursor: ; ";
+    EXPECT_NE(text.find(title + "Charge: 0\r\nRTINSECONDS=0\r\nPEPMASS=0 120053\r\n"),
+              std::string::npos)
+        << text;
+  }
+  EXPECT_EQ(host.lines, Lines{"saving file as: " + dir.file("a.mzXML") + ".MGX"});
 }
 
 TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
