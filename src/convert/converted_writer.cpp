@@ -74,6 +74,14 @@ void BatchSave(const ConverterState& state, const std::string& inputPath, Host& 
   if (inputPath.empty()) return;
   const std::string path = inputPath + ".MGX";
   host.log("saving file as: " + path);
+  // Slot 0 holds no scan; any other slot without an MS level is a scan element the file
+  // gave none, which is not written, but said.
+  const auto withoutLevel =
+      std::count_if(state.LScanTable.begin() + (state.LScanTable.empty() ? 0 : 1),
+                    state.LScanTable.end(), [](const LTscan& scan) { return scan.MSLevel <= 0; });
+  if (withoutLevel > 0) {
+    host.log("Skipped " + std::to_string(withoutLevel) + " scans without an MS level");
+  }
   core::OutputFile file(path);
   const int maximum = static_cast<int>(state.LScanTable.size()) - 1;
   host.progress(0, maximum);

@@ -456,12 +456,13 @@ TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
   msms.PeakMZ = {0, 100.5, 100, 200.25, 300, 400};
   msms.PeakIntensity = {0, 12, 5000, 1234.5678, 9, 9.99};
   msms.HighestIntensity = 1000;    // 12 is 1.2 % of it
-  state.LScanTable[3].Scanno = 3;  // level 0: not a scan
+  state.LScanTable[3].Scanno = 3;  // level 0: not written, but said
   TempDir dir;
   RecordingHost host;
   const std::string input = dir.file("run1.mzXML");
   BatchSave(state, input, host);
-  EXPECT_EQ(host.lines, Lines{"saving file as: " + input + ".MGX"});
+  EXPECT_EQ(host.lines,
+            (Lines{"saving file as: " + input + ".MGX", "Skipped 1 scans without an MS level"}));
   EXPECT_EQ(test::readFile(input + ".MGX"),
             test::joinLines({"BEGIN IONS",
                              "SCANS=1",
@@ -538,6 +539,30 @@ TEST(BatchSave, AnMsmsScanWithoutPrecursorHasPepmassZero) {
         << text;
   }
   EXPECT_EQ(host.lines, Lines{"saving file as: " + dir.file("a.mzXML") + ".MGX"});
+}
+
+TEST(BatchConvert, ScansWithoutAnMsLevelAreCountedWhenSaved) {
+  const std::string real = test::realDataDir().empty()
+                               ? std::string()
+                               : (test::realDataDir() / "empty_msLevel_tag.mzXML").string();
+  if (real.empty() || !std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+  TempDir dir;
+  const std::string copy = dir.file("empty_msLevel_tag.mzXML");
+  std::filesystem::copy_file(real, copy);
+  ConverterState state;
+  RecordingHost host;
+  BatchConvert(state, ConverterSettings{}, {copy}, host);
+  const auto saving =
+      std::find(host.lines.begin(), host.lines.end(), "saving file as: " + copy + ".MGX");
+  ASSERT_LT(saving + 1, host.lines.end());
+  EXPECT_EQ(*(saving + 1), "Skipped 8 scans without an MS level");
+  const std::string text = test::readFile(copy + ".MGX");
+  size_t written = 0;
+  for (size_t at = text.find("BEGIN IONS"); at != std::string::npos;
+       at = text.find("BEGIN IONS", at + 1)) {
+    ++written;
+  }
+  EXPECT_EQ(written, 2u);
 }
 
 TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
