@@ -3,8 +3,8 @@
 #include "convert/converted_writer.h"
 #include "convert/mzxml_reader.h"
 #include "convert/post_processing.h"
+#include "core/file_names.h"
 #include "core/parallel_runner.h"
-#include "filter/file_selection.h"
 
 namespace orbenal::convert {
 
@@ -54,7 +54,7 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
     fileHost.log(std::to_string(i) + " : " + path);
     table.LScanTable.clear();
     table.LScanIndex = 0;
-    const std::string extension = filter::lowerExtension(path);
+    const std::string extension = core::lowerExtension(path);
     fileHost.log("Loading file: " + path);
     if (extension != ".mzxml") {
       fileHost.messageBox("file type: " + extension + " is not yet supported.");

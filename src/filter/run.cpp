@@ -61,18 +61,6 @@ void filterFile(FilterState& state, const FilterSettings& settings, lists::PeakL
 
 }  // namespace
 
-void FlushBetweenFiles(FilterState& state, Host& host) {
-  host.log("Now: Flushing between files");
-  state.LoadedFile = TMGXFile{};
-  state.ScanTable.clear();
-  state.ScanTable.shrink_to_fit();
-  state.Slots.clear();
-  state.ScratchScan = {};
-  state.ScanCounter = 0;
-  state.MSScanCounter = 0;
-  state.MSMSScanCounter = 0;
-}
-
 std::string outputName(const std::string& inputPath, const FilterSettings& settings) {
   const size_t slash = inputPath.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : inputPath.substr(0, slash + 1);
