@@ -90,7 +90,9 @@ int runRepair(const Arguments& arguments, TerminalHost& host) {
 
 int runMerge(const Arguments& arguments, TerminalHost& host) {
   const Session session = startSession(arguments, host, false);
-  return mgf::Button8Click(session.files, host) ? 0 : 1;
+  // A file that could not be read fails the command, even when the others were merged.
+  const mgf::MergeOutcome outcome = mgf::Button8Click(session.files, host);
+  return outcome.failure.empty() && outcome.unreadable == 0 ? 0 : 1;
 }
 
 int runConvert(const Arguments& arguments, TerminalHost& host) {
