@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfast-float-dev libexpat1-dev zlib1g-dev libdeflate-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
-  time
+  time dpkg-dev
 )
 for option in "$@"; do
   case "$option" in

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QStringList>
 #include <clocale>
@@ -54,6 +55,8 @@ int runWindow(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", qPrintable(message));
   }
   QApplication::setApplicationName(QStringLiteral("Orbenal MGF Filter"));
+  QApplication::setDesktopFileName(QStringLiteral("orbenal-gui"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orbenal")));
   // Numbers are read and written with a point whatever the user's locale says.
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());

@@ -136,11 +136,14 @@ int runRepair(const Arguments& arguments, TerminalHost& host) {
 
 int runMerge(const Arguments& arguments, TerminalHost& host) {
   const Session session = startSession(arguments, host, false);
-  const bool merged = mgf::Button8Click(session.files, host);
+  const mgf::MergeOutcome outcome = mgf::Button8Click(session.files, host);
   if (session.files.empty()) return noUsableFile(host);
-  if (merged) return 0;
-  host.say("Error: merge failed");
-  return 1;
+  if (!outcome.failure.empty()) {
+    host.say("Error: merge failed");
+    return 1;
+  }
+  // A file that could not be read fails the command, even when the others were merged.
+  return outcome.unreadable == 0 ? 0 : 1;
 }
 
 void setConverterOption(convert::ConverterSettings& settings, const std::string& pair) {

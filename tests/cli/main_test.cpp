@@ -261,5 +261,79 @@ TEST(Program, TheWindowWithoutADisplaySaysSoInOneLine) {
   }
 }
 
+// The scans written, from the summary line of `file`.
+int64_t scansWritten(const std::string& err, const std::string& file) {
+  std::smatch match;
+  const std::regex summary(file + R"(: \d+ scans read, (\d+) written)");
+  return std::regex_search(err, match, summary) ? std::stoll(match[1]) : -1;
+}
+
+// The first group of each match of pattern in text, as numbers.
+std::vector<double> capturedNumbers(const std::string& text, const std::string& pattern) {
+  const std::regex regex(pattern);
+  std::vector<double> numbers;
+  for (std::sregex_iterator it(text.begin(), text.end(), regex), end; it != end; ++it) {
+    numbers.push_back(std::stod((*it)[1]));
+  }
+  return numbers;
+}
+
+// The peaks of an MGF text within 0.1 m/z of one of the noise values.
+size_t noisePeaks(const std::string& mgf, const std::vector<double>& noise) {
+  size_t count = 0;
+  for (double mz : capturedNumbers(mgf, R"(\n(\d+\.?\d*) \d)")) {
+    for (double peak : noise) count += std::abs(mz - peak) <= 0.1;
+  }
+  return count;
+}
+
+// The commands of the README, on a real file: the noise peaks go, the scans stay.
+TEST(Program, TheReadmesNoiseRecipeRemovesTheNoisePeaksAndKeepsTheScans) {
+  const auto real = test::realDataDir() / "F13.mgf";
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+  TempDir dir;
+  std::filesystem::copy_file(real, dir.file("F13.mgf"));
+  ASSERT_EQ(orbenal(dir, {"profile", "--to-list", "noise.txt", "F13.mgf"}).status, 0);
+  const std::vector<double> noise =
+      capturedNumbers(test::readFile(dir.file("noise.txt")), R"(([\d.]+)\tNOISE)");
+  ASSERT_EQ(noise.size(), 11u);
+
+  EXPECT_EQ(scansWritten(orbenal(dir, {"filter", "F13.mgf"}).err, "F13.mgf"), 614);
+  EXPECT_GT(noisePeaks(test::readFile(dir.file("Dynamic_F13.mgf.MGF")), noise), 1000u);
+  const Process recipe = orbenal(dir, {"filter", "--list", "noise.txt", "--tick", "all", "--set",
+                                       "RbSinclusionNone=1", "F13.mgf"});
+  EXPECT_EQ(recipe.status, 0);
+  // One scan falls below the peak minimum once its noise peaks are gone.
+  EXPECT_EQ(scansWritten(recipe.err, "F13.mgf"), 613);
+  EXPECT_EQ(noisePeaks(test::readFile(dir.file("Dynamic_F13.mgf.MGF")), noise), 0u);
+  // What the README warns against: scan-level rejection by any noise peak.
+  const Process any = orbenal(dir, {"filter", "--list", "noise.txt", "--tick", "all", "--set",
+                                    "RbSExclusionAny=1", "F13.mgf"});
+  EXPECT_EQ(scansWritten(any.err, "F13.mgf"), 6);
+}
+
+TEST(Program, TheKeepEveryScanSettingsWriteEveryScanOfTheRealFiles) {
+  const Lines files = test::realFiles(".mgf");
+  if (files.empty()) GTEST_SKIP() << "no real data";
+  TempDir dir;
+  Lines words = {"filter", "--settings",
+                 std::string(ORBENAL_SOURCE_DIR) + "/examples/keep-every-scan.settings"};
+  for (const std::string& file : files) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    std::filesystem::copy_file(file, dir.file(name));
+    words.push_back(name);
+  }
+  const Process p = orbenal(dir, words);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_FALSE(contains(p.err, "Warning"));
+  const std::regex summary(R"((\S+): (\d+) scans read, (\d+) written)");
+  size_t count = 0;
+  for (std::sregex_iterator it(p.err.begin(), p.err.end(), summary), end; it != end; ++it) {
+    EXPECT_EQ((*it)[2], (*it)[3]) << (*it)[1];
+    ++count;
+  }
+  EXPECT_EQ(count, files.size());
+}
+
 }  // namespace
 }  // namespace orbenal
