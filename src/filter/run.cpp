@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/error.h"
+#include "core/input_stream.h"
 #include "core/parallel_runner.h"
 #include "filter/ms_selection.h"
 #include "filter/peak_selection.h"
@@ -73,7 +74,8 @@ void FlushBetweenFiles(FilterState& state, Host& host) {
   state.MSMSScanCounter = 0;
 }
 
-std::string outputName(const std::string& inputPath, const FilterSettings& settings) {
+std::string outputName(const std::string& input, const FilterSettings& settings) {
+  const std::string inputPath = core::withoutGzipSuffix(input);
   const size_t slash = inputPath.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : inputPath.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? inputPath : inputPath.substr(slash + 1);

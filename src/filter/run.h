@@ -15,8 +15,9 @@ namespace orbenal::filter {
 void FlushBetweenFiles(FilterState& state, Host& host);
 
 // Where a run writes the filtered copy of an input: its folder, the peak mode's prefix
-// ("Dynamic", EMaxPeaks, or EIntensityCutoff + "%"), "_", its name, ".MGF" or ".MGX".
-std::string outputName(const std::string& inputPath, const FilterSettings& settings);
+// ("Dynamic", EMaxPeaks, or EIntensityCutoff + "%"), "_", its name (without ".gz"),
+// ".MGF" or ".MGX".
+std::string outputName(const std::string& input, const FilterSettings& settings);
 
 // The run over the listed files: read, every step its options enable, numbered,
 // linked, written next to the input. With jobs above 1 that many files are worked on at

@@ -21,7 +21,7 @@ std::string MergeFiles(const std::vector<std::string>& files, Host& host) {
     output = folderOf(path) + "Merged.txt";
     host.log("Loading file : " + path);
     try {
-      texts.push_back(core::readTextFile(path));
+      texts.push_back(core::readDataText(path));
     } catch (const Error&) {
       host.log("Error: could not read " + path);
     }

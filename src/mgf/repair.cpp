@@ -39,7 +39,7 @@ bool isDamagedPeakLine(std::string_view line) {
 
 void FileRepair(const std::string& path, Host& host) {
   host.log("Status: Checking and repairing file: " + path);
-  const std::string text = core::readFileBytes(path);
+  const std::string text = core::readDataBytes(path);
   std::vector<std::string_view> kept;
   int64_t read = 0;
   for (const auto& [number, line] : core::Lines(text)) {
@@ -60,7 +60,7 @@ void FileRepair(const std::string& path, Host& host) {
 void BFileRepairClick(FilterState& state, const std::vector<std::string>& files, Host& host) {
   for (const std::string& path : files) {
     filter::FlushBetweenFiles(state, host);
-    const std::string extension = filter::lowerExtension(path);
+    const std::string extension = filter::lowerExtension(core::withoutGzipSuffix(path));
     if (extension == ".mgf" || extension == ".mgx") FileRepair(path, host);
   }
   host.log("Status: All files checked and attempted repaired");

@@ -21,16 +21,8 @@ namespace {
 using test::packed;
 using test::RecordingHost;
 using test::TempDir;
+using test::zlibbed;
 using Lines = std::vector<std::string>;
-
-std::string zlibbed(const std::string& bytes) {
-  uLongf size = compressBound(bytes.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size,
-           reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-  out.resize(size);
-  return out;
-}
 
 std::string mzxml(const std::string& scans) {
   return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<mzXML>\n<msRun scanCount=\"1\">\n" +
@@ -156,7 +148,8 @@ TEST(LoadMZXML, ReadsEveryLayout) {
        {0, 150.25},
        {0, 10.5}},
       {"little-endian, zlib",
-       "<scan num=\"1\" msLevel=\"2\"><peaks precision=\"32\" byteOrder=\"little\" "
+       "<scan num=\"1\" msLevel=\"2\" peaksCount=\"1\"><peaks precision=\"32\" "
+       "byteOrder=\"little\" "
        "compressionType=\"zlib\">" +
            encodeBase64(zlibbed(packed<float>({111, 222}, true))) + "</peaks></scan>",
        2,
