@@ -1,8 +1,10 @@
 #include "convert/conversion_run.h"
 
 #include "convert/converted_writer.h"
+#include "convert/mzml_reader.h"
 #include "convert/mzxml_reader.h"
 #include "convert/post_processing.h"
+#include "core/input_stream.h"
 #include "core/parallel_runner.h"
 #include "filter/file_selection.h"
 
@@ -54,13 +56,18 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
     fileHost.log(std::to_string(i) + " : " + path);
     table.LScanTable.clear();
     table.LScanIndex = 0;
-    const std::string extension = filter::lowerExtension(path);
+    // A gzip file is read as what it holds: x.mzML.gz as x.mzML.
+    const std::string name = core::withoutGzipSuffix(path);
+    const std::string extension = filter::lowerExtension(name);
     fileHost.log("Loading file: " + path);
-    if (extension != ".mzxml") {
+    if (extension == ".mzxml") {
+      LoadMZXML(table, path, fileHost);
+    } else if (extension == ".mzml") {
+      LoadMZML(table, path, fileHost);
+    } else {
       fileHost.messageBox("file type: " + extension + " is not yet supported.");
       return;
     }
-    LoadMZXML(table, path, fileHost);
     fileHost.log("Status: All done!");
     fileHost.progress(0, 0);
     RemoveZeroValues(table, fileHost);
@@ -73,7 +80,7 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
       IsotopeCorrection(table, fileHost);
     }
     fileHost.log("Saving file");
-    BatchSave(table, path, fileHost);
+    BatchSave(table, name, fileHost);
   };
   core::runInListOrder(files.size(), jobs, host, stopBefore, convertListed);
   host.log("All done");

@@ -410,7 +410,7 @@ TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
 
 TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   TempDir dir;
-  const std::string mzml = dir.write("a.mzML", "<mzML/>");
+  const std::string other = dir.write("a.mzData.gz", test::gzipped("<mzData/>"));
   const std::string noDot = dir.write("plain", "x");
   const std::string input =
       dir.write("b.MZXML", mzxml("<scan num=\"1\" msLevel=\"1\" basePeakIntensity=\"100\"/>\n"
@@ -419,16 +419,16 @@ TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   ConverterState state;
   RecordingHost host;
   ConverterSettings settings;
-  Button2Click(state, settings, {mzml, noDot, input}, host);
-  EXPECT_FALSE(std::filesystem::exists(mzml + ".MGX"));
+  Button2Click(state, settings, {other, noDot, input}, host);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.mzData.MGX")));
   EXPECT_TRUE(std::filesystem::exists(input + ".MGX"));
-  EXPECT_EQ(host.lines, (Lines{mzml,
+  EXPECT_EQ(host.lines, (Lines{other,
                                noDot,
                                input,
                                "batch processing: ",
-                               "0 : " + mzml,
-                               "Loading file: " + mzml,
-                               "[message] file type: .mzml is not yet supported.",
+                               "0 : " + other,
+                               "Loading file: " + other,
+                               "[message] file type: .mzdata is not yet supported.",
                                "1 : " + noDot,
                                "Loading file: " + noDot,
                                "[message] file type:  is not yet supported.",
