@@ -454,5 +454,177 @@ TEST(BatchConvert, GzipInputsConvertToTheSameBytes) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("cut.mzML.MGX")));
 }
 
+// A slot of a real file, read by hand from the file.
+struct Slot {
+  size_t slot;
+  int32_t Scanno;
+  int32_t MSLevel;
+  double RETNtime;
+  double PrecursorMZ;
+  int32_t PrecursorCharge;
+  int32_t ParentScan;
+};
+
+struct RealFile {
+  const char* name;
+  size_t spectra;
+  std::vector<Slot> slots;
+};
+
+// The first binary data array of the given kind in the first spectrum, decoded here
+// without the reader. Numpress arrays are checked the other way round: the reader's
+// values, encoded again with the file's fixed point, must give the file's bytes.
+void expectFirstArray(const std::string& text, const std::string& kind,
+                      const std::vector<double>& read) {
+  const size_t spectrumEnd = text.find("</spectrum>", text.find("<spectrum "));
+  size_t open = text.find("<binaryDataArray ", text.find("<spectrum "));
+  while (text.substr(open, text.find("</binaryDataArray>", open) - open).find(kind) ==
+         std::string::npos) {
+    open = text.find("<binaryDataArray ", open + 1);
+    ASSERT_LT(open, spectrumEnd) << kind;
+  }
+  const std::string block = text.substr(open, text.find("</binaryDataArray>", open) - open);
+  const auto has = [&](const char* term) { return block.find(term) != std::string::npos; };
+  const size_t start = block.find("<binary>") + 8;
+  std::string bytes;
+  ASSERT_TRUE(decodeBase64(block.substr(start, block.find("</binary>") - start), bytes));
+  if (has("MS:1000574") || has("MS:100274")) {
+    std::string inflated(bytes.size() * 100 + 1024, '\0');
+    uLongf size = inflated.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                         reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()),
+              Z_OK);
+    bytes = inflated.substr(0, size);
+  }
+  const std::vector<double> values(read.begin() + 1, read.end());
+  std::vector<unsigned char> encoded(values.size() * 5 + 16);
+  size_t size = 0;
+  double fixedPoint = 0;
+  std::string reversed = bytes.substr(0, 8);  // stored big-endian
+  std::reverse(reversed.begin(), reversed.end());
+  if (reversed.size() == 8) std::memcpy(&fixedPoint, reversed.data(), 8);
+  if (has("MS:1002312") || has("MS:1002746")) {
+    size = numpress::encodeLinear(values.data(), values.size(), encoded.data(), fixedPoint);
+  } else if (has("MS:1002313") || has("MS:1002747")) {
+    size = numpress::encodePic(values.data(), values.size(), encoded.data());
+  } else if (has("MS:1002314") || has("MS:1002748")) {
+    size = numpress::encodeSlof(values.data(), values.size(), encoded.data(), fixedPoint);
+  } else {
+    const bool wide = has("MS:1000523");
+    std::vector<double> expected;
+    for (size_t at = 0; at + (wide ? 8 : 4) <= bytes.size(); at += wide ? 8 : 4) {
+      double value = 0;
+      float single = 0;
+      wide ? std::memcpy(&value, bytes.data() + at, 8) : std::memcpy(&single, bytes.data() + at, 4);
+      expected.push_back(wide ? value : single);
+    }
+    EXPECT_EQ(values, expected) << kind;
+    return;
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(encoded.data()), size), bytes) << kind;
+}
+
+TEST(LoadMZML, EveryRealFileConverts) {
+  const RealFile files[] = {
+      {"tiny.pwiz.1.1.mzML",
+       4,
+       {{1, 19, 1, 5.8905000000000003 * 60, 0, 0, 0},
+        {2, 20, 2, 5.9904999999999999 * 60, 445.33999999999997, 2, 19},
+        {3, 21, 1, 0, 0, 0, 0},
+        {4, 4, 1, 42.049999999999997, 0, 0, 0}}},
+      {"pyteomics_test.mzML",
+       2,
+       {{1, 1, 1, 0.0049350000000000002 * 60, 0, 0, 0},
+        {2, 2, 1, 0.0059350000000000002 * 60, 0, 0, 0}}},
+      {"openms_MS3_nonHierarchical.mzML",
+       229,
+       {{1, 3246, 1, 1742.34340582398, 0, 0, 0},
+        {2, 3247, 2, 1742.395947648, 544.301025390625, 2, 3246},
+        {5, 3250, 3, 1742.78301990402, 498.194213867188, 1, 3248},
+        {229, 3474, 2, 1779.95766131202, 861.902404785156, 2, 3467}}},
+      {"openms_FileFilter_49_input.mzML",
+       100,
+       {{1, 0, 1, 0, 0, 0, 0}, {2, 1, 2, 0.2, 412.5, 0, 0}, {100, 99, 2, 49.2, 412.5, 0, 98}}},
+      {"openms_FileFilter_49_output.mzML",
+       100,
+       {{1, 0, 1, 0, 0, 0, 0}, {2, 1, 2, 0.2, 412.5, 0, 0}, {100, 99, 2, 49.2, 412.5, 0, 98}}},
+      {"openms_FileFilter_37_output.mzML",
+       10,
+       {{1, 1, 1, 20.8713, 0, 0, 0}, {3, 3, 2, 30.2243, 0, 0, 2}, {7, 7, 2, 36.7164, 0, 0, 6}}},
+      {"openms_FileFilter_44_input.mzML",
+       2,
+       {{1, 1, 1, 0.00455 * 60, 0, 0, 0}, {2, 1, 1, 0.00455 * 60, 0, 0, 0}}},
+      {"openms_MassTraceDetection_input1.mzML",
+       133,
+       {{1, 1359, 1, 342.147989273071, 0, 0, 0}, {133, 1490, 1, 374.947986602783, 0, 0, 0}}},
+      {"msdeisotope_only_ms2_mzml.mzML", 1, {{1, 1, 2, 0.238183 * 60, 252, 0, 0}}},
+      {"mzmine_gc_orbi_profile_21scans.mzML",
+       21,
+       {{1, 5920, 1, 31.5997 * 60, 0, 0, 0}, {21, 5940, 1, 31.679435 * 60, 0, 0, 0}}},
+      {"pwiz_agilent_Neg_MS_002_1scan-centroid.mzML",
+       1,
+       {{1, 15, 1, 0.002532498169 * 60, 0, 0, 0}}},
+  };
+  const std::filesystem::path folder = test::realDataDir() / "mzml";
+  if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no real mzML files";
+  size_t seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    seen += entry.path().extension() == ".mzML";
+  }
+  EXPECT_EQ(seen, std::size(files));
+  for (const RealFile& file : files) {
+    SCOPED_TRACE(file.name);
+    TempDir dir;
+    const std::string copy = dir.file(file.name);
+    std::filesystem::copy_file(folder / file.name, copy);
+    const std::string text = test::readFile(copy);
+    Read r;
+    LoadMZML(r.state, copy, r.host);
+    ASSERT_EQ(r.state.LScanTable.size(), file.spectra + 1);
+    for (const Slot& slot : file.slots) {
+      SCOPED_TRACE(slot.slot);
+      const LTscan& scan = r.state.LScanTable[slot.slot];
+      EXPECT_EQ(scan.Scanno, slot.Scanno);
+      EXPECT_EQ(scan.MSLevel, slot.MSLevel);
+      EXPECT_DOUBLE_EQ(scan.RETNtime, slot.RETNtime);
+      EXPECT_EQ(scan.PrecursorMZ, slot.PrecursorMZ);
+      EXPECT_EQ(scan.PrecursorCharge, slot.PrecursorCharge);
+      EXPECT_EQ(scan.ParentScan, slot.ParentScan);
+    }
+    expectFirstArray(text, "MS:1000514", r.state.LScanTable[1].PeakMZ);
+    expectFirstArray(text, "MS:1000515", r.state.LScanTable[1].PeakIntensity);
+    RecordingHost host;
+    BatchConvert(r.state, ConverterSettings{}, {copy}, host);
+    const std::string output = test::readFile(copy + ".MGX");
+    size_t written = 0;
+    for (size_t at = output.find("BEGIN IONS"); at != std::string::npos;
+         at = output.find("BEGIN IONS", at + 1)) {
+      ++written;
+    }
+    EXPECT_EQ(written, file.spectra);
+  }
+}
+
+// The same spectra stored as zlib floats and as Numpress after zlib: m/z within
+// Numpress's rounding, intensities within the positive-integer rounding.
+TEST(LoadMZML, NumpressTwinsReadAlike) {
+  const std::filesystem::path folder = test::realDataDir() / "mzml";
+  if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no real mzML files";
+  Read plain;
+  Read packed;
+  LoadMZML(plain.state, (folder / "openms_FileFilter_49_input.mzML").string(), plain.host);
+  LoadMZML(packed.state, (folder / "openms_FileFilter_49_output.mzML").string(), packed.host);
+  ASSERT_EQ(plain.state.LScanTable.size(), packed.state.LScanTable.size());
+  for (size_t s = 1; s < plain.state.LScanTable.size(); ++s) {
+    const LTscan& a = plain.state.LScanTable[s];
+    const LTscan& b = packed.state.LScanTable[s];
+    ASSERT_EQ(a.PeakMZ.size(), b.PeakMZ.size()) << s;
+    for (size_t k = 1; k < a.PeakMZ.size(); ++k) {
+      EXPECT_NEAR(a.PeakMZ[k], b.PeakMZ[k], a.PeakMZ[k] * 1e-9) << s << " " << k;
+      EXPECT_NEAR(a.PeakIntensity[k], b.PeakIntensity[k], 0.5) << s << " " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orbenal::convert
