@@ -79,6 +79,7 @@ InputStream::~InputStream() {
 void InputStream::fail(const char* what) const { throw Error(what, SourcePlace{path_, 0}); }
 
 size_t InputStream::read(char* into, size_t size) {
+  if (size == 0) return 0;
   if (!gzip_) {
     const size_t got = file_.read(into, size);
     fileBytesRead_ += got;

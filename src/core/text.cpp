@@ -207,7 +207,7 @@ void TextPieces::fill() {
   }
   while (!atEnd_) {
     // Room for a piece, or for the whole of a smaller file (and one byte to see its end).
-    const size_t room = std::min(kPieceSize, stream_.sizeHint() + 1);
+    const size_t room = std::min(kPieceSize - 1, stream_.sizeHint()) + 1;
     if (buffer_.size() < end_ + room) buffer_.resize(end_ + room);
     const size_t got = stream_.read(buffer_.data() + end_, buffer_.size() - end_);
     if (got == 0) {
