@@ -4,9 +4,8 @@
 #include "convert/mzml_reader.h"
 #include "convert/mzxml_reader.h"
 #include "convert/post_processing.h"
-#include "core/input_stream.h"
+#include "core/file_names.h"
 #include "core/parallel_runner.h"
-#include "filter/file_selection.h"
 
 namespace orbenal::convert {
 
@@ -58,7 +57,7 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
     table.LScanIndex = 0;
     // A gzip file is read as what it holds: x.mzML.gz as x.mzML.
     const std::string name = core::withoutGzipSuffix(path);
-    const std::string extension = filter::lowerExtension(name);
+    const std::string extension = core::lowerExtension(name);
     fileHost.log("Loading file: " + path);
     if (extension == ".mzxml") {
       LoadMZXML(table, path, fileHost);

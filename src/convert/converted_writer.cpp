@@ -1,8 +1,8 @@
 #include "convert/converted_writer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/line_block.h"
 #include "core/numbers.h"
@@ -12,17 +12,21 @@ namespace orbenal::convert {
 namespace {
 
 // A value read from a 32-bit peak block is a single widened: the single's own
-// formatting gives the same text faster.
+// formatting gives the same text faster. Any other value, of any size, the long way.
 template <int Decimals>
 char* writeValue(char* out, double value) {
-  const auto single = static_cast<float>(value);
-  if (std::isfinite(value) && static_cast<double>(single) == value) {
-    return core::writePattern<Decimals>(out, single);
+  constexpr double kLargestSingle = std::numeric_limits<float>::max();
+  if (value >= -kLargestSingle && value <= kLargestSingle) {  // narrowing is defined here
+    const auto single = static_cast<float>(value);
+    if (static_cast<double>(single) == value) return core::writePattern<Decimals>(out, single);
   }
   const std::string text = core::patternText(value, Decimals);
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
+
+// A peak line: two values, the separator and " 0" with the line end.
+constexpr size_t kLongestPeakLine = 2 * core::kLongestDoublePattern + 5;
 
 std::string f5(double value) { return core::patternText(value, 5); }
 
@@ -51,7 +55,7 @@ void appendScan(std::string& out, const LTscan& scan) {
     const double mz = scan.PeakMZ[j];
     const double intensity = scan.PeakIntensity[j];
     if (!(mz > 100.0 && intensity > 10.0 && scan.RelPeakInt(j) > 1.0)) continue;
-    char* end = writeValue<5>(lines.next(), mz);
+    char* end = writeValue<5>(lines.next<kLongestPeakLine>(), mz);
     *end++ = ' ';
     end = writeValue<3>(end, intensity);
     std::memcpy(end, " 0\r\n", 4);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/file_names.h"
 
 namespace orbenal::core {
 namespace {
@@ -48,17 +49,6 @@ size_t InputFile::size() const {
   struct stat info {};
   return ::fstat(descriptor_, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size)
                                                               : 0;
-}
-
-bool isGzipName(const std::string& path) {
-  if (path.size() < 3) return false;
-  const std::string_view tail = std::string_view(path).substr(path.size() - 3);
-  return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'g' &&
-         std::tolower(static_cast<unsigned char>(tail[2])) == 'z';
-}
-
-std::string withoutGzipSuffix(const std::string& path) {
-  return isGzipName(path) ? path.substr(0, path.size() - 3) : path;
 }
 
 InputStream::InputStream(const std::string& path)

@@ -29,13 +29,6 @@ class InputFile {
   int descriptor_ = -1;
 };
 
-// True when the name ends in ".gz" (any letter case): the file holds gzip data.
-bool isGzipName(const std::string& path);
-
-// The name the data has inside a ".gz" file ("x.mgf.gz" gives "x.mgf"); other names
-// stay as they are.
-std::string withoutGzipSuffix(const std::string& path);
-
 // A data file read in order. A ".gz" name is read as gzip (any number of members,
 // an empty file being empty data) and inflated a little at a time, so that memory
 // does not depend on the file's size. Failures throw an Error naming the file:

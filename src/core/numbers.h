@@ -62,6 +62,9 @@ std::string nearestIntText(double value);
 // that rounds to 0.
 void appendPattern(std::string& out, double value, int decimals);
 void appendPattern(std::string& out, float value, int decimals);  // fast, same result
+// The longest pattern of a double: a sign and 309 whole digits (so large a value keeps
+// no fraction).
+inline constexpr size_t kLongestDoublePattern = 310;
 // The same into a buffer of at least kPatternBufferSize chars; returns the end.
 inline constexpr size_t kPatternBufferSize = 64;
 char* writePattern(char* out, float value, int decimals);

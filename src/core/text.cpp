@@ -46,18 +46,6 @@ std::string CommaToPoint(std::string_view text) {
   return result;
 }
 
-namespace {
-
-// The first CR or LF in [p, end), or end.
-const char* lineEnd(const char* p, const char* end) {
-  const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-  if (lf == nullptr) lf = end;
-  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(lf - p)));
-  return cr == nullptr ? lf : cr;
-}
-
-}  // namespace
-
 void Lines::Iterator::advance() {
   if (number_ < 0 || position_ >= text_.size()) {
     done_ = true;
@@ -65,7 +53,7 @@ void Lines::Iterator::advance() {
   }
   const char* begin = text_.data() + position_;
   const char* end = text_.data() + text_.size();
-  const char* p = lineEnd(begin, end);
+  const char* p = ends_.from(begin);
   current_ = std::string_view(begin, static_cast<size_t>(p - begin));
   p = skipLineEnd(p, end);
   position_ = static_cast<size_t>(p - text_.data());

@@ -99,7 +99,7 @@ class Lines {
   class Iterator {
    public:
     Iterator(std::string_view text, size_t position, int64_t number)
-        : text_(text), position_(position), number_(number) {
+        : text_(text), ends_(text), position_(position), number_(number) {
       advance();
     }
     Line operator*() const { return {number_, current_}; }
@@ -112,6 +112,7 @@ class Lines {
    private:
     void advance();
     std::string_view text_;
+    LineEndFinder ends_;  // looks at each byte once, whatever the lines end with
     size_t position_;
     int64_t number_;
     std::string_view current_;

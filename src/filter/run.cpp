@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/error.h"
-#include "core/input_stream.h"
+#include "core/file_names.h"
 #include "core/parallel_runner.h"
 #include "filter/ms_selection.h"
 #include "filter/peak_selection.h"
@@ -61,18 +61,6 @@ void filterFile(FilterState& state, const FilterSettings& settings, lists::PeakL
 }
 
 }  // namespace
-
-void FlushBetweenFiles(FilterState& state, Host& host) {
-  host.log("Now: Flushing between files");
-  state.LoadedFile = TMGXFile{};
-  state.ScanTable.clear();
-  state.ScanTable.shrink_to_fit();
-  state.Slots.clear();
-  state.ScratchScan = {};
-  state.ScanCounter = 0;
-  state.MSScanCounter = 0;
-  state.MSMSScanCounter = 0;
-}
 
 std::string outputName(const std::string& input, const FilterSettings& settings) {
   const std::string inputPath = core::withoutGzipSuffix(input);

@@ -10,10 +10,6 @@
 
 namespace orbenal::filter {
 
-// Empties the scan table, the loaded-file facts and the scan counters. Logs
-// "Now: Flushing between files".
-void FlushBetweenFiles(FilterState& state, Host& host);
-
 // Where a run writes the filtered copy of an input: its folder, the peak mode's prefix
 // ("Dynamic", EMaxPeaks, or EIntensityCutoff + "%"), "_", its name (without ".gz"),
 // ".MGF" or ".MGX".

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/numbers_ssse3.h"
 #include "core/parallel_runner.h"

@@ -1,11 +1,10 @@
 #include "mgf/repair.h"
 
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "core/text.h"
-#include "filter/file_selection.h"
-#include "filter/run.h"
 
 namespace orbenal::mgf {
 namespace {
@@ -18,7 +17,7 @@ bool isZero(std::string_view field) {
   }
 }
 
-bool endsWithMgf(const std::string& name) { return filter::lowerExtension(name) == ".mgf"; }
+bool endsWithMgf(const std::string& name) { return core::lowerExtension(name) == ".mgf"; }
 
 }  // namespace
 
@@ -59,8 +58,8 @@ void FileRepair(const std::string& path, Host& host) {
 
 void BFileRepairClick(FilterState& state, const std::vector<std::string>& files, Host& host) {
   for (const std::string& path : files) {
-    filter::FlushBetweenFiles(state, host);
-    const std::string extension = filter::lowerExtension(core::withoutGzipSuffix(path));
+    FlushBetweenFiles(state, host);
+    const std::string extension = core::lowerExtension(core::withoutGzipSuffix(path));
     if (extension == ".mgf" || extension == ".mgx") FileRepair(path, host);
   }
   host.log("Status: All files checked and attempted repaired");

@@ -27,7 +27,9 @@ void appendHeader(std::string& out, const TMGXFile& file) {
   out += "\r\n";
 }
 
-// A peak line at line; a rejected peak's ghost line starts with '#'.
+// A peak line at line, of at most kLongestPeakLine chars; a rejected peak's ghost line
+// starts with '#'.
+constexpr size_t kLongestPeakLine = 2 * core::kPatternBufferSize + 4;
 char* writePeak(char* line, bool ghost, float mz, float intensity) {
   *line = '#';
   char* end = core::writePattern<4>(line + ghost, mz);
@@ -89,10 +91,12 @@ void appendScan(std::string& out, const FilterState& state, const GTScan& scan, 
     const size_t slot = scan.firstSlot + k;
     const bool keep = slots.KeepPeak[slot] != 0;
     if (keep && slots.HIPeak[slot] != 0) {
-      lines.end(writePeak(lines.next(), false, slots.mz[slot], slots.intensity[slot]));
+      lines.end(
+          writePeak(lines.next<kLongestPeakLine>(), false, slots.mz[slot], slots.intensity[slot]));
     }
     if (ghost && !keep) {
-      lines.end(writePeak(lines.next(), true, slots.mz[slot], slots.intensity[slot]));
+      lines.end(
+          writePeak(lines.next<kLongestPeakLine>(), true, slots.mz[slot], slots.intensity[slot]));
     }
   }
   lines.flush();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "convert/base64.h"
 #include "convert/conversion_run.h"
@@ -406,6 +407,29 @@ TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
                              "200.25 1234.568 0",
                              "END IONS",
                              ""}));
+}
+
+TEST(BatchSave, ValuesFarBeyondSinglePrecisionAreWrittenInFull) {
+  // Lines of over 600 characters, more of them than one block of lines holds.
+  ConverterState state;
+  state.LScanTable.resize(2);
+  LTscan& msms = state.LScanTable[1];
+  msms.Scanno = 1;
+  msms.MSLevel = 2;
+  msms.PeakMZ.assign(101, std::numeric_limits<double>::max());
+  msms.PeakIntensity.assign(101, 1e308);
+  msms.HighestIntensity = 1e308;
+  TempDir dir;
+  RecordingHost host;
+  const std::string input = dir.file("huge.mzXML");
+  BatchSave(state, input, host);
+  const std::string text = test::readFile(input + ".MGX");
+  const std::string line =
+      "17976931348623157" + std::string(292, '0') + " 1" + std::string(308, '0') + " 0\r\n";
+  std::string peaks;
+  for (int k = 0; k < 100; ++k) peaks += line;
+  const size_t first = text.find("PARENT SCAN=0\r\n") + 15;
+  EXPECT_EQ(text.substr(first), peaks + "END IONS\r\n\r\n");
 }
 
 TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
