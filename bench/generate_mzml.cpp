@@ -6,8 +6,6 @@
 //   orbenal_generate_mzml OUTPUT [SCANS] [zlib]
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "convert/base64.h"
@@ -38,17 +36,8 @@ void writeArray(std::FILE* out, const char* kind, const std::vector<float>& valu
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: orbenal_generate_mzml OUTPUT [SCANS] [zlib]\n");
-    return 2;
-  }
-  const long scans = argc > 2 ? std::atol(argv[2]) : 60000;
-  const bool zlib = argc > 3 && std::strcmp(argv[3], "zlib") == 0;
-  std::FILE* out = std::fopen(argv[1], "wb");
-  if (out == nullptr) {
-    std::perror(argv[1]);
-    return 1;
-  }
+  const auto [out, scans, zlib] = orbenal::bench::startGeneratorRun(argc, argv);
+  if (out == nullptr) return 1;
   std::fprintf(out,
                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                "<indexedmzML xmlns=\"http://psi.hupo.org/ms/mzml\">\n"

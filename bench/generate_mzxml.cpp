@@ -5,7 +5,6 @@
 //   orbenal_generate_mzxml OUTPUT [SCANS] [zlib]
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,17 +23,8 @@ void appendBigEndian(std::string& bytes, float value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: orbenal_generate_mzxml OUTPUT [SCANS] [zlib]\n");
-    return 2;
-  }
-  const long scans = argc > 2 ? std::atol(argv[2]) : 60000;
-  const bool zlib = argc > 3 && std::strcmp(argv[3], "zlib") == 0;
-  std::FILE* out = std::fopen(argv[1], "wb");
-  if (out == nullptr) {
-    std::perror(argv[1]);
-    return 1;
-  }
+  const auto [out, scans, zlib] = orbenal::bench::startGeneratorRun(argc, argv);
+  if (out == nullptr) return 1;
   std::fprintf(
       out, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<mzXML>\n<msRun scanCount=\"%ld\">\n",
       scans);

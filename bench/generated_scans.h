@@ -7,6 +7,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,6 +53,27 @@ class ScanGenerator {
   std::lognormal_distribution<double> intensity_{8.5, 1.4};
   GeneratedScan scan_;
 };
+
+// A generator's command line, "NAME OUTPUT [SCANS] [zlib]", and its open output;
+// out is null (and the reason printed) when there is none.
+struct GeneratorRun {
+  std::FILE* out = nullptr;
+  long scans = 60000;
+  bool zlib = false;
+};
+
+inline GeneratorRun startGeneratorRun(int argc, char** argv) {
+  GeneratorRun run;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT [SCANS] [zlib]\n", argv[0]);
+    return run;
+  }
+  if (argc > 2) run.scans = std::atol(argv[2]);
+  run.zlib = argc > 3 && std::strcmp(argv[3], "zlib") == 0;
+  run.out = std::fopen(argv[1], "wb");
+  if (run.out == nullptr) std::perror(argv[1]);
+  return run;
+}
 
 // zlib's stream of the bytes.
 inline std::string zlibCompressed(const std::string& bytes) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "convert/binary_array.h"
+#include "convert/document_load.h"
 #include "convert/xml_reader.h"
 #include "convert/xml_values.h"
 #include "core/error.h"
@@ -100,7 +101,7 @@ class MzmlReader : public XmlHandler {
   }
 
   int64_t lines() const { return lines_; }
-  int64_t spectra() const { return spectra_; }
+  int64_t scans() const { return spectra_; }
 
  private:
   // An error at the current line, inside the open spectrum if there is one.
@@ -509,16 +510,7 @@ std::string_view scanNumberDigits(std::string_view id) {
 }
 
 void LoadMZML(ConverterState& state, const std::string& path, Host& host) {
-  host.log("Loading MZML file");
-  state.LScanTable.assign(1, LTscan{});  // slot 0 is never filled
-  state.LScanIndex = 0;
-  MzmlReader reader(state, path, host);
-  reader.read();
-  host.log("File: " + path);
-  host.log("Lines: " + std::to_string(reader.lines()));
-  host.log("Scans: " + std::to_string(reader.spectra()));
-  host.log("all done");
-  host.progress(0, 0);
+  loadDocument<MzmlReader>(state, path, host, "Loading MZML file");
 }
 
 }  // namespace orbenal::convert

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "convert/base64.h"
+#include "convert/document_load.h"
 #include "convert/inflater.h"
 #include "convert/xml_reader.h"
 #include "convert/xml_values.h"
@@ -316,16 +317,7 @@ bool durationSeconds(std::string_view text, double& seconds) {
 }
 
 void LoadMZXML(ConverterState& state, const std::string& path, Host& host) {
-  host.log("Loading MZXML file");
-  state.LScanTable.assign(1, LTscan{});  // slot 0 is never filled
-  state.LScanIndex = 0;
-  MzXmlReader reader(state, path, host);
-  reader.read();
-  host.log("File: " + path);
-  host.log("Lines: " + std::to_string(reader.lines()));
-  host.log("Scans: " + std::to_string(reader.scans()));
-  host.log("all done");
-  host.progress(0, 0);
+  loadDocument<MzXmlReader>(state, path, host, "Loading MZXML file");
 }
 
 }  // namespace orbenal::convert

@@ -212,15 +212,21 @@ TEST(BStartClick, SeveralJobsWriteAndLogAsOneJobDoes) {
   EXPECT_EQ(two, one);
 }
 
-// One file and a thread to spare: it is read and written in parts, to the same file
-// and log.
-TEST(BStartClick, ASpareThreadWorksOnOneFileAsOneThreadDoes) {
+// Good scans numbered 1, 2, ... up to a megabyte of text.
+std::string aMegabyteOfScans() {
   std::string text;
   for (int s = 1; text.size() < (1 << 20); ++s) {
     std::string scan = kGoodScan;
     scan.replace(scan.find("SCANS=7"), 7, "SCANS=" + std::to_string(s));
     text += scan;
   }
+  return text;
+}
+
+// One file and a thread to spare: it is read and written in parts, to the same file
+// and log.
+TEST(BStartClick, ASpareThreadWorksOnOneFileAsOneThreadDoes) {
+  const std::string text = aMegabyteOfScans();
   const auto runWith = [&text](int jobs, std::string& output) {
     TempDir dir;
     FilterState state;
@@ -239,12 +245,7 @@ TEST(BStartClick, ASpareThreadWorksOnOneFileAsOneThreadDoes) {
 // x.mgf.gz is filtered as x.mgf: the same output, named after x.mgf; a .mgx.gz
 // selects MGX output; a cut stream ends the run with an error naming the file.
 TEST(BStartClick, GzipInputsFilterAsTheirPlainText) {
-  std::string text;
-  for (int s = 1; text.size() < (1 << 20); ++s) {
-    std::string scan = kGoodScan;
-    scan.replace(scan.find("SCANS=7"), 7, "SCANS=" + std::to_string(s));
-    text += scan;
-  }
+  const std::string text = aMegabyteOfScans();
   TempDir dir;
   const std::vector<std::string> chosen = {dir.write("plain.mgf", text),
                                            dir.write("packed.MGF.gz", test::gzipped(text, 4))};
