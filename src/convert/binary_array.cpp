@@ -65,6 +65,10 @@ void ArrayDecoder::decode(std::string_view base64, const ArrayFormat& format, in
   }
   const size_t first = values.size();
   if (numpressed) {
+    // Longer data would decode to more values than declared; refused before it takes room.
+    if (data.size() > numpressLimit(declared)) {
+      throw Error("Numpress data longer than " + std::to_string(declared) + " values take");
+    }
     decodeNumpress(data, format.numpress, values);
   } else {
     if (data.size() % width != 0) {
