@@ -85,6 +85,7 @@ class MzmlReader : public XmlHandler {
   void read() {
     try {
       core::InputStream file(path_);
+      file_ = &file;
       std::string chunk(1 << 20, '\0');
       try {
         for (size_t got; (got = file.read(chunk.data(), chunk.size())) > 0;) {
@@ -391,6 +392,10 @@ class MzmlReader : public XmlHandler {
       if (position == INT32_MAX) fail("'" + std::string(index) + "' is not a valid integer value");
       scan.Scanno = position + 1;
     }
+    // One step a spectrum; their number is not known in one pass, the file's size is.
+    const size_t maximum = std::min<size_t>(file_->fileSize() >> 10, INT32_MAX);
+    host_.progress(static_cast<int>(std::min(file_->fileBytesRead() >> 10, maximum)),
+                   static_cast<int>(maximum));
     host_.processPendingMessages();
   }
 
@@ -457,6 +462,7 @@ class MzmlReader : public XmlHandler {
   const std::string& path_;
   Host& host_;
   XmlReader xml_;
+  const core::InputStream* file_ = nullptr;  // while read() runs
   std::vector<Place> places_;
   std::unordered_map<std::string, std::vector<CvParam>> groups_;
   std::vector<CvParam>* group_ = nullptr;
