@@ -3,11 +3,11 @@
 # same scans, 32-bit peaks, plain and zlib-compressed, one core, 5 runs each: median
 # MB/s of input, MB/s of peak data (two 32-bit values a peak, what both formats
 # encode), and peak resident memory against the size of the converted table's peaks
-# (two doubles per peak).
+# (two doubles per peak). Then the readers alone, without post-processing and writing.
 #
 #   bench/convert.sh [SCANS] [RUNS]
 source "$(dirname "$0")/lib.sh"
-prepare orbenal orbenal_generate_mzxml orbenal_generate_mzml
+prepare orbenal orbenal_generate_mzxml orbenal_generate_mzml orbenal_converter_readers
 scans=${1:-60000}
 runs=${2:-5}
 work=build/bench
@@ -40,3 +40,5 @@ for format in mzXML mzML; do
              f, k, b / 1e6, t, b / 1e6 / t, p * 8 / 1e6 / t, m / 1024, m * 1024 / (p * 16), p * 16 / 1e6 }'
   done
 done
+echo "the readers alone:"
+build/release/bench/orbenal_converter_readers "$work"/generated_"$scans"_{plain,zlib}.{mzXML,mzML}

@@ -50,10 +50,19 @@ int32_t msTerm(std::string_view accession) {
   return number;
 }
 
-struct CvParam {
+// A cvParam as it is applied: views into the tag being read or into a stored group.
+struct Term {
+  int32_t term = 0;
+  std::string_view value;
+  std::string_view unit;
+};
+
+// A cvParam kept for a parameter group.
+struct StoredTerm {
   int32_t term = 0;
   std::string value;
   std::string unit;
+  Term view() const { return {term, value, unit}; }
 };
 
 // The kinds of term a spectrum takes the first of.
@@ -206,13 +215,13 @@ class MzmlReader : public XmlHandler {
   }
 
   void cvParam(Place parent, const XmlAttributes& attributes) {
-    CvParam param;
-    param.term = msTerm(attribute(attributes, "accession"));
+    const Term param{msTerm(attribute(attributes, "accession")), attribute(attributes, "value"),
+                     attribute(attributes, "unitAccession")};
     if (param.term == 0) return;
-    param.value = attribute(attributes, "value");
-    param.unit = attribute(attributes, "unitAccession");
     if (parent == Place::kGroup) {
-      if (group_ != nullptr) group_->push_back(std::move(param));
+      if (group_ != nullptr) {
+        group_->push_back({param.term, std::string(param.value), std::string(param.unit)});
+      }
       return;
     }
     apply(parent, param);
@@ -221,7 +230,7 @@ class MzmlReader : public XmlHandler {
   void groupReference(Place parent, const XmlAttributes& attributes) {
     const auto found = groups_.find(std::string(attribute(attributes, "ref")));
     if (found == groups_.end()) return;
-    for (const CvParam& param : found->second) apply(parent, param);
+    for (const StoredTerm& param : found->second) apply(parent, param.view());
   }
 
   // The first term of its kind, at the place it belongs to, sets its field.
@@ -231,7 +240,7 @@ class MzmlReader : public XmlHandler {
     return true;
   }
 
-  double number(const CvParam& param) {
+  double number(const Term& param) {
     try {
       return core::strictDouble(param.value);
     } catch (const Error& e) {
@@ -247,7 +256,7 @@ class MzmlReader : public XmlHandler {
     }
   }
 
-  void apply(Place place, const CvParam& param) {
+  void apply(Place place, const Term& param) {
     if (!spectrumOpen_) return;
     LTscan& scan = state_.LScanTable.back();
     const bool absent = isAbsent(param.value);
@@ -455,7 +464,7 @@ class MzmlReader : public XmlHandler {
     }
     while (!chain_.empty() && chain_.back().first >= scan.MSLevel) chain_.pop_back();
     chain_.emplace_back(scan.MSLevel, scan.Scanno);
-    ids_[id_] = scan.Scanno;
+    ids_.insert_or_assign(std::move(id_), scan.Scanno);  // the spectrum ends here
   }
 
   ConverterState& state_;
@@ -464,8 +473,8 @@ class MzmlReader : public XmlHandler {
   XmlReader xml_;
   const core::InputStream* file_ = nullptr;  // while read() runs
   std::vector<Place> places_;
-  std::unordered_map<std::string, std::vector<CvParam>> groups_;
-  std::vector<CvParam>* group_ = nullptr;
+  std::unordered_map<std::string, std::vector<StoredTerm>> groups_;
+  std::vector<StoredTerm>* group_ = nullptr;
   std::unordered_map<std::string, int32_t> ids_;    // Scanno by id, of spectra with a level
   std::vector<std::pair<int32_t, int32_t>> chain_;  // (level, Scanno), levels rising
   int64_t spectra_ = 0;
