@@ -216,18 +216,25 @@ bool TextPieces::next(std::string_view& piece) {
       return true;
     }
     // The piece ends after the last line end, unless that is a CR which an LF may
-    // still follow: then after the line end before it.
+    // still follow: then after the line end before it. Bytes looked at before are not
+    // looked at again, so that a line of any length is read in linear time.
+    const size_t floor = begin_ + withoutLineEnd_;
+    const auto isLineEnd = [this](size_t after) {
+      return buffer_[after - 1] == '\n' || buffer_[after - 1] == '\r';
+    };
     size_t cut = end_;
-    while (cut > begin_ && buffer_[cut - 1] != '\n' && buffer_[cut - 1] != '\r') --cut;
-    if (cut == end_ && buffer_[cut - 1] == '\r') {
+    while (cut > floor && !isLineEnd(cut)) --cut;
+    if (cut == end_ && cut > floor && buffer_[cut - 1] == '\r') {
       --cut;
-      while (cut > begin_ && buffer_[cut - 1] != '\n' && buffer_[cut - 1] != '\r') --cut;
+      while (cut > floor && !isLineEnd(cut)) --cut;
     }
-    if (cut > begin_) {
+    if (cut > floor) {
       piece = std::string_view(buffer_.data() + begin_, cut - begin_);
       begin_ = cut;
+      withoutLineEnd_ = 0;
       return true;
     }
+    withoutLineEnd_ = end_ - begin_ - (end_ > begin_ && buffer_[end_ - 1] == '\r' ? 1 : 0);
     fill();  // no whole line yet: read on
   }
 }

@@ -164,6 +164,7 @@ class TextPieces {
   std::string buffer_;
   size_t begin_ = 0;  // the unreturned bytes are buffer_[begin_, end_)
   size_t end_ = 0;
+  size_t withoutLineEnd_ = 0;  // how many bytes from begin_ on are known to hold none
   bool atEnd_ = false;
 };
 

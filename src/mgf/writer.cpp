@@ -63,8 +63,12 @@ void appendScan(std::string& out, const FilterState& state, const GTScan& scan, 
   if (scan.MSlevel < 2) {
     out += "PEPMASS=0 0\r\n";
   } else {
+    // An m/z that rounds to nothing is written as 0: peers would take the intensity
+    // after the blank for the m/z.
     out += "PEPMASS=";
+    const size_t mzStart = out.size();
     core::appendPattern(out, scan.precursorMZ, 5);
+    if (out.size() == mzStart) out += '0';
     out += ' ' + scan.SprecursorIntensity + "\r\n";
   }
   out += scan.charge;
