@@ -444,10 +444,14 @@ TEST(BatchConvert, GzipInputsConvertToTheSameBytes) {
   const std::string plain = dir.write("run.mzML", text);
   const std::string packed = dir.write("packed.mzML.gz", test::gzipped(text, 3));
   const std::string cut = dir.write("cut.mzML.gz", test::gzipped(text).substr(0, 300));
+  const std::string mzxml = "<mzXML><scan num=\"4\" msLevel=\"1\" basePeakMz=\"9\"/></mzXML>";
+  const std::string plainMzxml = dir.write("run.mzXML", mzxml);
+  const std::string packedMzxml = dir.write("packed.mzXML.gz", test::gzipped(mzxml));
   ConverterState state;
   RecordingHost host;
-  BatchConvert(state, ConverterSettings{}, {plain, packed}, host);
+  BatchConvert(state, ConverterSettings{}, {plain, packed, plainMzxml, packedMzxml}, host);
   EXPECT_EQ(test::readFile(dir.file("packed.mzML.MGX")), test::readFile(plain + ".MGX"));
+  EXPECT_EQ(test::readFile(dir.file("packed.mzXML.MGX")), test::readFile(plainMzxml + ".MGX"));
   try {
     BatchConvert(state, ConverterSettings{}, {cut}, host);
     ADD_FAILURE() << "no error";
