@@ -1,8 +1,11 @@
 #include "convert/conversion_run.h"
 
+#include <filesystem>
+
 #include "convert/converted_writer.h"
 #include "convert/mzxml_reader.h"
 #include "convert/post_processing.h"
+#include "core/error.h"
 #include "core/file_names.h"
 #include "core/parallel_runner.h"
 
@@ -42,8 +45,46 @@ std::optional<std::string> setConverterOption(ConverterSettings& settings, std::
   return std::nullopt;
 }
 
+namespace {
+
+// Reads, reworks and writes one mzXML file; returns what it came to.
+FileResult convertFile(ConverterState& table, const ConverterSettings& settings,
+                       const std::string& path, const BatchOptions& batch, Host& fileHost) {
+  LoadMZXML(table, path, fileHost);
+  fileHost.log("Status: All done!");
+  fileHost.progress(0, 0);
+  RemoveZeroValues(table, fileHost);
+  fileHost.log("Computing Relative precursor intensity");
+  ComputeRelPrecInt(table, fileHost);
+  fileHost.log("Computing relative peak intensity");
+  ComputeRelPeakIntensity(table, fileHost);
+  if (settings.CbAutoCorrect) {
+    fileHost.log("Correcting isotopes");
+    IsotopeCorrection(table, fileHost);
+  }
+  fileHost.log("Saving file");
+  // The writer appends ".MGX" to the name it is given.
+  const std::string stem =
+      batch.outputFolder.empty()
+          ? path
+          : (std::filesystem::path(batch.outputFolder) / std::filesystem::path(path).filename())
+                .string();
+  BatchSave(table, stem, fileHost);
+  FileResult result;
+  result.input = path;
+  result.output = stem + ".MGX";
+  for (size_t s = 1; s < table.LScanTable.size(); ++s) {
+    ++result.scansRead;
+    result.scansWritten += table.LScanTable[s].MSLevel > 0;
+  }
+  return result;
+}
+
+}  // namespace
+
 void BatchConvert(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host, int jobs) {
+                  const std::vector<std::string>& files, Host& host, int jobs,
+                  const BatchOptions& batch) {
   host.log("batch processing: ");
   const bool parallel = jobs > 1 && files.size() > 1;
   const auto stopBefore = [&](size_t, Host&) { return state.FlagABort.load(); };
@@ -60,30 +101,27 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
       fileHost.messageBox("file type: " + extension + " is not yet supported.");
       return;
     }
-    LoadMZXML(table, path, fileHost);
-    fileHost.log("Status: All done!");
-    fileHost.progress(0, 0);
-    RemoveZeroValues(table, fileHost);
-    fileHost.log("Computing Relative precursor intensity");
-    ComputeRelPrecInt(table, fileHost);
-    fileHost.log("Computing relative peak intensity");
-    ComputeRelPeakIntensity(table, fileHost);
-    if (settings.CbAutoCorrect) {
-      fileHost.log("Correcting isotopes");
-      IsotopeCorrection(table, fileHost);
+    FileResult result;
+    try {
+      result = convertFile(table, settings, path, batch, fileHost);
+    } catch (const Error& e) {
+      if (!batch.keepGoing) throw;
+      fileHost.log(std::string("Error: ") + e.what());
+      result.input = path;
+      result.error = e.what();
     }
-    fileHost.log("Saving file");
-    BatchSave(table, path, fileHost);
+    fileHost.fileDone(result);
   };
   core::runInListOrder(files.size(), jobs, host, stopBefore, convertListed);
   host.log("All done");
 }
 
 void Button2Click(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host, int jobs) {
+                  const std::vector<std::string>& files, Host& host, int jobs,
+                  const BatchOptions& batch) {
   state.FlagABort = false;
   for (const std::string& file : files) host.log(file);
-  BatchConvert(state, settings, files, host, jobs);
+  BatchConvert(state, settings, files, host, jobs, batch);
   host.messageBox("All done !");
 }
 

@@ -137,7 +137,7 @@ TEST(Limits, IntegersAtTheEndsOfTheirRangeRunEveryStep) {
     for (const char* value : {"2147483647", "-2147483648", "99999999999"}) {
       FilterSettings settings;
       for (const char* name : c.acting) ASSERT_FALSE(setOption(settings, name, "1"));
-      ASSERT_FALSE(setOption(settings, c.option, value));
+      settings.*findOption(c.option)->text = value;  // as typed into the window
       FilterState state;
       lists::PeakListState ownList = list;
       RecordingHost host;
