@@ -195,16 +195,34 @@ void TextPieces::fill() {
   }
   while (!atEnd_) {
     // Room for a piece, or for the whole of a smaller file (and one byte to see its end).
-    const size_t room = std::min(kPieceSize - 1, stream_.sizeHint()) + 1;
-    if (buffer_.size() < end_ + room) buffer_.resize(end_ + room);
+    const size_t sizeHint = stream_.sizeHint();
+    const size_t room = std::min(kPieceSize - 1, sizeHint) + 1;
+    if (buffer_.size() < end_ + room) {
+      // A line longer than a piece of a plain file gets room for the rest of the file at
+      // once: a buffer grown piece by piece would be cleared and copied each time.
+      const bool restKnown = sizeHint != SIZE_MAX && end_ >= kPieceSize;
+      const size_t rest = sizeHint > readSoFar_ ? sizeHint - readSoFar_ : 0;
+      buffer_.resize(restKnown ? end_ + std::max(room, rest + 1) : end_ + room);
+    }
     const size_t got = stream_.read(buffer_.data() + end_, buffer_.size() - end_);
     if (got == 0) {
       atEnd_ = true;
       break;
     }
     end_ += got;
+    readSoFar_ += got;
     if (end_ - begin_ >= kPieceSize / 2) break;
   }
+}
+
+size_t TextPieces::afterLastLineEnd(size_t from, size_t to) const {
+  const auto last = [&](char c) {
+    const void* found = ::memrchr(buffer_.data() + from, c, to - from);
+    return found == nullptr
+               ? from
+               : static_cast<size_t>(static_cast<const char*>(found) - buffer_.data()) + 1;
+  };
+  return std::max(last('\n'), last('\r'));
 }
 
 bool TextPieces::next(std::string_view& piece) {
@@ -219,15 +237,9 @@ bool TextPieces::next(std::string_view& piece) {
     // still follow: then after the line end before it. Bytes looked at before are not
     // looked at again, so that a line of any length is read in linear time.
     const size_t floor = begin_ + withoutLineEnd_;
-    const auto isLineEnd = [this](size_t after) {
-      return buffer_[after - 1] == '\n' || buffer_[after - 1] == '\r';
-    };
-    size_t cut = end_;
-    while (cut > floor && !isLineEnd(cut)) --cut;
-    if (cut == end_ && cut > floor && buffer_[cut - 1] == '\r') {
-      --cut;
-      while (cut > floor && !isLineEnd(cut)) --cut;
-    }
+    size_t cut = afterLastLineEnd(floor, end_);
+    if (cut == end_ && cut > floor && buffer_[cut - 1] == '\r')
+      cut = afterLastLineEnd(floor, cut - 1);
     if (cut > floor) {
       piece = std::string_view(buffer_.data() + begin_, cut - begin_);
       begin_ = cut;

@@ -159,12 +159,15 @@ class TextPieces {
 
  private:
   void fill();
+  // Just past the last CR or LF in buffer_[from, to), or from when there is none.
+  size_t afterLastLineEnd(size_t from, size_t to) const;
 
   InputStream stream_;
   std::string buffer_;
   size_t begin_ = 0;  // the unreturned bytes are buffer_[begin_, end_)
   size_t end_ = 0;
   size_t withoutLineEnd_ = 0;  // how many bytes from begin_ on are known to hold none
+  size_t readSoFar_ = 0;       // bytes of the file read
   bool atEnd_ = false;
 };
 
