@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/interruption.h"
 #include "cli/terminal_host.h"
 #include "convert/conversion_run.h"
 #include "core/error.h"
@@ -148,15 +149,24 @@ int runCommand(const std::vector<std::string>& words) {
     std::fprintf(stderr, "orbenal: %s\n%s", e.what(), usageText().c_str());
     return 2;
   }
+  catchInterruptions();
   try {
     TerminalHost host(!arguments.quiet && ::isatty(STDERR_FILENO), arguments.logFile);
+    const auto interrupted = [&host] {
+      host.log("Interrupted");
+      return interruptedStatus(interruptingSignal());
+    };
     try {
-      return runJob(arguments, host);
+      const int status = runJob(arguments, host);
+      // A signal after the last piece of work still ends the run as interrupted.
+      return interruptingSignal() == 0 ? status : interrupted();
     } catch (const UsageError&) {
       throw;
     } catch (const std::exception& e) {  // the engine's errors, or out of memory or threads
       host.log(std::string("Error: ") + e.what());
       return 1;
+    } catch (const Stopped&) {
+      return interrupted();
     }
   } catch (const UsageError& e) {
     std::fprintf(stderr, "orbenal: %s\n", e.what());

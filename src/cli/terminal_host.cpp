@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/interruption.h"
 #include "core/error.h"
 
 namespace orbenal::cli {
@@ -44,6 +45,8 @@ std::optional<std::string> TerminalHost::askSaveFileName() {
   if (answer.empty()) return std::nullopt;
   return answer;
 }
+
+bool TerminalHost::stopRequested() { return interruptingSignal() != 0; }
 
 void TerminalHost::clearBar() {
   if (!barShown_) return;

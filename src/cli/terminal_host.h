@@ -22,6 +22,7 @@ class TerminalHost : public Host {
   void fileCounter(int current, int total) override;
   void messageBox(std::string_view text) override;
   std::optional<std::string> askSaveFileName() override;
+  bool stopRequested() override;  // after SIGINT or SIGTERM
 
   void setSaveAnswers(std::deque<std::string> answers) { saveAnswers_ = std::move(answers); }
 

@@ -1,8 +1,11 @@
 #include "convert/conversion_run.h"
 
+#include <algorithm>
+
 #include "convert/converted_writer.h"
 #include "convert/mzxml_reader.h"
 #include "convert/post_processing.h"
+#include "core/output_file.h"
 #include "core/parallel_runner.h"
 #include "filter/file_selection.h"
 
@@ -45,7 +48,9 @@ std::optional<std::string> setConverterOption(ConverterSettings& settings, std::
 void BatchConvert(ConverterState& state, const ConverterSettings& settings,
                   const std::vector<std::string>& files, Host& host, int jobs) {
   host.log("batch processing: ");
-  const bool parallel = jobs > 1 && files.size() > 1;
+  const int filesAtOnce =
+      static_cast<int>(std::min<size_t>(core::threadsToUse(jobs), files.size()));
+  const bool parallel = filesAtOnce > 1;
   const auto stopBefore = [&](size_t, Host&) { return state.FlagABort.load(); };
   const auto convertListed = [&](size_t i, Host& fileHost) {
     ConverterState own;
@@ -58,7 +63,7 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
     fileHost.log("Loading file: " + path);
     if (extension != ".mzxml") {
       fileHost.messageBox("file type: " + extension + " is not yet supported.");
-      return;
+      return core::Completion{};
     }
     LoadMZXML(table, path, fileHost);
     fileHost.log("Status: All done!");
@@ -73,9 +78,9 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
       IsotopeCorrection(table, fileHost);
     }
     fileHost.log("Saving file");
-    BatchSave(table, path, fileHost);
+    return core::commitLater(BatchSave(table, path, fileHost));
   };
-  core::runInListOrder(files.size(), jobs, host, stopBefore, convertListed);
+  core::runInListOrder(files.size(), filesAtOnce, host, stopBefore, convertListed);
   host.log("All done");
 }
 

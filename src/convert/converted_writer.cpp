@@ -63,8 +63,7 @@ void appendScan(std::string& out, const LTscan& scan) {
 
 }  // namespace
 
-void BatchSave(const ConverterState& state, const std::string& inputPath, Host& host) {
-  if (inputPath.empty()) return;
+core::OutputFile BatchSave(const ConverterState& state, const std::string& inputPath, Host& host) {
   const std::string path = inputPath + ".MGX";
   host.log("saving file as: " + path);
   core::OutputFile file(path);
@@ -76,10 +75,10 @@ void BatchSave(const ConverterState& state, const std::string& inputPath, Host& 
     appendScan(file.buffer(), scan);
     file.flushIfFull();
     host.progress(static_cast<int>(s), maximum);
-    if (s % 100 == 0) host.processPendingMessages();
+    if (s % 100 == 0) host.stopIfRequested();
   }
-  file.commit();
   host.progress(0, maximum);
+  return file;
 }
 
 }  // namespace orbenal::convert

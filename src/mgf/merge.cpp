@@ -20,6 +20,7 @@ std::string MergeFiles(const std::vector<std::string>& files, Host& host) {
   for (const std::string& path : files) {
     output = folderOf(path) + "Merged.txt";
     host.log("Loading file : " + path);
+    host.stopIfRequested();
     try {
       texts.push_back(core::readTextFile(path));
     } catch (const Error&) {

@@ -43,7 +43,7 @@ void FileRepair(const std::string& path, Host& host) {
   std::vector<std::string_view> kept;
   int64_t read = 0;
   for (const auto& [number, line] : core::Lines(text)) {
-    ++read;
+    if (++read % 10000 == 0) host.stopIfRequested();
     if (isDamagedPeakLine(line)) continue;
     kept.push_back(line);
     if (read % 10000 == 0) host.log("Status: Checking / repairing! Line: " + std::to_string(read));

@@ -170,6 +170,7 @@ LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Ho
     lines.read(piece);
     done += piece.size();
     host.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), maximum);
+    host.stopIfRequested();
   }
   return lines.finish();
 }
