@@ -4,16 +4,23 @@
 set -euo pipefail
 
 # --peers adds the peer tools that bench/peers.sh times ours against (never needed to
-# build or test).
+# build or test); --workflow adds Snakemake, SLURM and munge for the workflow in
+# workflow/ and its test (skipped without them).
 packages=(
   g++ cmake ninja-build pkg-config ccache clang-format clang
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfast-float-dev libexpat1-dev zlib1g-dev libdeflate-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
-  time
+  time dpkg-dev
 )
-[ "${1:-}" = "--peers" ] && packages+=(topp)
+for option in "$@"; do
+  case "$option" in
+    --peers) packages+=(topp) ;;
+    --workflow) packages+=(snakemake slurm-wlm munge) ;;
+    *) echo "usage: $0 [--peers] [--workflow]" >&2 && exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

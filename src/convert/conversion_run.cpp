@@ -1,13 +1,15 @@
 #include "convert/conversion_run.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "convert/converted_writer.h"
 #include "convert/mzxml_reader.h"
 #include "convert/post_processing.h"
+#include "core/error.h"
+#include "core/file_names.h"
 #include "core/output_file.h"
 #include "core/parallel_runner.h"
-#include "filter/file_selection.h"
 
 namespace orbenal::convert {
 
@@ -45,8 +47,47 @@ std::optional<std::string> setConverterOption(ConverterSettings& settings, std::
   return std::nullopt;
 }
 
+namespace {
+
+// Reads, reworks and writes one mzXML file; returns what it came to and the commit of
+// its output.
+core::FileOutcome convertFile(ConverterState& table, const ConverterSettings& settings,
+                              const std::string& path, const BatchOptions& batch, Host& fileHost) {
+  LoadMZXML(table, path, fileHost);
+  fileHost.log("Status: All done!");
+  fileHost.progress(0, 0);
+  RemoveZeroValues(table, fileHost);
+  fileHost.log("Computing Relative precursor intensity");
+  ComputeRelPrecInt(table, fileHost);
+  fileHost.log("Computing relative peak intensity");
+  ComputeRelPeakIntensity(table, fileHost);
+  if (settings.CbAutoCorrect) {
+    fileHost.log("Correcting isotopes");
+    IsotopeCorrection(table, fileHost);
+  }
+  fileHost.log("Saving file");
+  // The writer appends ".MGX" to the name it is given.
+  const std::string stem =
+      batch.outputFolder.empty()
+          ? path
+          : (std::filesystem::path(batch.outputFolder) / std::filesystem::path(path).filename())
+                .string();
+  core::Completion commit = core::commitLater(BatchSave(table, stem, fileHost));
+  FileResult result;
+  result.input = path;
+  result.output = stem + ".MGX";
+  for (size_t s = 1; s < table.LScanTable.size(); ++s) {
+    ++result.scansRead;
+    result.scansWritten += table.LScanTable[s].MSLevel > 0;
+  }
+  return {result, commit};
+}
+
+}  // namespace
+
 void BatchConvert(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host, int jobs) {
+                  const std::vector<std::string>& files, Host& host, int jobs,
+                  const BatchOptions& batch) {
   host.log("batch processing: ");
   const int filesAtOnce =
       static_cast<int>(std::min<size_t>(core::threadsToUse(jobs), files.size()));
@@ -59,36 +100,33 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
     fileHost.log(std::to_string(i) + " : " + path);
     table.LScanTable.clear();
     table.LScanIndex = 0;
-    const std::string extension = filter::lowerExtension(path);
+    const std::string extension = core::lowerExtension(path);
     fileHost.log("Loading file: " + path);
     if (extension != ".mzxml") {
       fileHost.messageBox("file type: " + extension + " is not yet supported.");
       return core::Completion{};
     }
-    LoadMZXML(table, path, fileHost);
-    fileHost.log("Status: All done!");
-    fileHost.progress(0, 0);
-    RemoveZeroValues(table, fileHost);
-    fileHost.log("Computing Relative precursor intensity");
-    ComputeRelPrecInt(table, fileHost);
-    fileHost.log("Computing relative peak intensity");
-    ComputeRelPeakIntensity(table, fileHost);
-    if (settings.CbAutoCorrect) {
-      fileHost.log("Correcting isotopes");
-      IsotopeCorrection(table, fileHost);
+    core::FileOutcome outcome;
+    try {
+      outcome = convertFile(table, settings, path, batch, fileHost);
+    } catch (const Error& e) {
+      if (!batch.keepGoing) throw;
+      fileHost.log(std::string("Error: ") + e.what());
+      outcome.result.input = path;
+      outcome.result.error = e.what();
     }
-    fileHost.log("Saving file");
-    return core::commitLater(BatchSave(table, path, fileHost));
+    return core::commitAndReport(std::move(outcome), fileHost);
   };
   core::runInListOrder(files.size(), filesAtOnce, host, stopBefore, convertListed);
   host.log("All done");
 }
 
 void Button2Click(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host, int jobs) {
+                  const std::vector<std::string>& files, Host& host, int jobs,
+                  const BatchOptions& batch) {
   state.FlagABort = false;
   for (const std::string& file : files) host.log(file);
-  BatchConvert(state, settings, files, host, jobs);
+  BatchConvert(state, settings, files, host, jobs, batch);
   host.messageBox("All done !");
 }
 

@@ -24,13 +24,16 @@ extern const char* const kConverterIntroduction[12];
 // supported.") and skipped. Logs "batch processing: " first and "All done" last. With
 // jobs above 1 that many files are converted at once, each with a table of its own,
 // the log still in list order. Throws the Error of the first file that fails; earlier
-// outputs stay.
+// outputs stay. With batch.keepGoing a failing file is logged as "Error: " + its message
+// and the batch goes on; each converted file's result reaches host.fileDone.
 void BatchConvert(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host, int jobs = 1);
+                  const std::vector<std::string>& files, Host& host, int jobs = 1,
+                  const BatchOptions& batch = {});
 
 // "Select and Convert MZXML files ": logs the chosen files, converts them and shows
 // "All done !".
 void Button2Click(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host, int jobs = 1);
+                  const std::vector<std::string>& files, Host& host, int jobs = 1,
+                  const BatchOptions& batch = {});
 
 }  // namespace orbenal::convert

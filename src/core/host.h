@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_result.h"
+
 namespace orbenal {
 
 // Thrown where a job finds that it is to stop at once (the window is closing, the
@@ -19,6 +21,7 @@ struct Host {
   virtual void fileCounter(int /*current*/, int /*total*/) {}  // "current / total" of a run
   virtual void messageBox(std::string_view text) = 0;          // modal in the window
   virtual std::optional<std::string> askSaveFileName() = 0;    // empty: cancelled
+  virtual void fileDone(const FileResult& /*result*/) {}       // after each file of a batch
   // Whether the job is to stop at once; asked from any of the job's threads.
   virtual bool stopRequested() { return false; }
   // Throws Stopped when the job is to stop: called once per piece of work (a few

@@ -35,8 +35,15 @@ class Relay final : public Host {
  public:
   explicit Relay(Host& target) : target_(target) {}
 
-  void log(std::string_view line) override { say(false, line); }
-  void messageBox(std::string_view text) override { say(true, text); }
+  void log(std::string_view line) override {
+    pass([line = std::string(line)](Host& target) { target.log(line); });
+  }
+  void messageBox(std::string_view text) override {
+    pass([text = std::string(text)](Host& target) { target.messageBox(text); });
+  }
+  void fileDone(const FileResult& result) override {
+    pass([result](Host& target) { target.fileDone(result); });
+  }
 
   void progress(int position, int maximum) override {
     std::lock_guard lock(mutex_);
@@ -57,13 +64,7 @@ class Relay final : public Host {
   // Passes on what was held; from now on everything goes to the target at once.
   void goLive() {
     std::lock_guard lock(mutex_);
-    for (const auto& [message, text] : held_) {
-      if (message) {
-        target_.messageBox(text);
-      } else {
-        target_.log(text);
-      }
-    }
+    for (const auto& call : held_) call(target_);
     held_.clear();
     if (progress_) target_.progress(progress_->first, progress_->second);
     live_ = true;
@@ -78,15 +79,10 @@ class Relay final : public Host {
   }
 
  private:
-  void say(bool message, std::string_view text) {
+  void pass(std::function<void(Host&)> call) {
     std::lock_guard lock(mutex_);
-    if (!live_) {
-      held_.emplace_back(message, std::string(text));
-    } else if (message) {
-      target_.messageBox(text);
-    } else {
-      target_.log(text);
-    }
+    if (live_) return call(target_);
+    held_.push_back(std::move(call));
   }
 
   Host& target_;
@@ -94,8 +90,8 @@ class Relay final : public Host {
   std::condition_variable shown_;
   bool live_ = false;
   std::atomic<bool> dropped_{false};
-  std::vector<std::pair<bool, std::string>> held_;  // message box or log line, in order
-  std::optional<std::pair<int, int>> progress_;     // the latest, while held
+  std::vector<std::function<void(Host&)>> held_;  // what the item said, in order
+  std::optional<std::pair<int, int>> progress_;   // the latest, while held
 };
 
 struct Slot {
@@ -225,6 +221,13 @@ void runSideBySide(size_t count, const std::function<void(size_t)>& part) {
   for (const std::exception_ptr& error : errors) {
     if (error) std::rethrow_exception(error);
   }
+}
+
+Completion commitAndReport(FileOutcome outcome, Host& host) {
+  return [outcome = std::move(outcome), &host] {
+    if (outcome.commit) outcome.commit();
+    host.fileDone(outcome.result);
+  };
 }
 
 int threadsToUse(int asked) {

@@ -11,6 +11,16 @@ namespace orbenal::core {
 // typically renaming its output to its final name. Empty: nothing.
 using Completion = std::function<void()>;
 
+// What a file of a batch came to, and the commit of its output (empty: none written).
+struct FileOutcome {
+  FileResult result;
+  Completion commit;
+};
+
+// The completion of a file of a batch: its output committed, then its result reported
+// to host (the item's own host).
+Completion commitAndReport(FileOutcome outcome, Host& host);
+
 // Runs item(i, host) for i = 0, 1, ... count - 1, up to `jobs` at a time, so that all
 // a user sees or finds equals a run of one item after another:
 // - the earliest unfinished item reports to host as it goes (log, progress, messages);

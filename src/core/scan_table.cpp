@@ -49,6 +49,18 @@ void FillEmptySlots(FilterState& state, GTScan& scan, uint32_t k) {
   for (; scan.slotCount < k; ++scan.slotCount) state.Slots.append(0, 0, false);
 }
 
+void FlushBetweenFiles(FilterState& state, Host& host) {
+  host.log("Now: Flushing between files");
+  state.LoadedFile = TMGXFile{};
+  state.ScanTable.clear();
+  state.ScanTable.shrink_to_fit();
+  state.Slots.clear();
+  state.ScratchScan = {};
+  state.ScanCounter = 0;
+  state.MSScanCounter = 0;
+  state.MSMSScanCounter = 0;
+}
+
 void PrepareScanTable(FilterState& state, size_t n) {
   state.ScanTable.clear();
   state.ScanTable.shrink_to_fit();

@@ -134,6 +134,10 @@ struct FilterState {
   std::vector<uint32_t> ScratchScan;  // sort keys of the scan whose peaks are chosen
 };
 
+// Empties the scan table, the loaded-file facts and the scan counters. Logs
+// "Now: Flushing between files".
+void FlushBetweenFiles(FilterState& state, Host& host);
+
 // Empties the table and sizes it to n fresh scans.
 void PrepareScanTable(FilterState& state, size_t n);
 

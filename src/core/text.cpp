@@ -49,18 +49,6 @@ std::string CommaToPoint(std::string_view text) {
   return result;
 }
 
-namespace {
-
-// The first CR or LF in [p, end), or end.
-const char* lineEnd(const char* p, const char* end) {
-  const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-  if (lf == nullptr) lf = end;
-  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(lf - p)));
-  return cr == nullptr ? lf : cr;
-}
-
-}  // namespace
-
 void Lines::Iterator::advance() {
   if (number_ < 0 || position_ >= text_.size()) {
     done_ = true;
@@ -68,7 +56,7 @@ void Lines::Iterator::advance() {
   }
   const char* begin = text_.data() + position_;
   const char* end = text_.data() + text_.size();
-  const char* p = lineEnd(begin, end);
+  const char* p = ends_.from(begin);
   current_ = std::string_view(begin, static_cast<size_t>(p - begin));
   p = skipLineEnd(p, end);
   position_ = static_cast<size_t>(p - text_.data());
@@ -245,18 +233,25 @@ bool TextPieces::next(std::string_view& piece) {
       return true;
     }
     // The piece ends after the last line end, unless that is a CR which an LF may
-    // still follow: then after the line end before it.
+    // still follow: then after the line end before it. Bytes looked at before are not
+    // looked at again, so that a line of any length is read in linear time.
+    const size_t floor = begin_ + withoutLineEnd_;
+    const auto isLineEnd = [this](size_t after) {
+      return buffer_[after - 1] == '\n' || buffer_[after - 1] == '\r';
+    };
     size_t cut = end_;
-    while (cut > begin_ && buffer_[cut - 1] != '\n' && buffer_[cut - 1] != '\r') --cut;
-    if (cut == end_ && buffer_[cut - 1] == '\r') {
+    while (cut > floor && !isLineEnd(cut)) --cut;
+    if (cut == end_ && cut > floor && buffer_[cut - 1] == '\r') {
       --cut;
-      while (cut > begin_ && buffer_[cut - 1] != '\n' && buffer_[cut - 1] != '\r') --cut;
+      while (cut > floor && !isLineEnd(cut)) --cut;
     }
-    if (cut > begin_) {
+    if (cut > floor) {
       piece = std::string_view(buffer_.data() + begin_, cut - begin_);
       begin_ = cut;
+      withoutLineEnd_ = 0;
       return true;
     }
+    withoutLineEnd_ = end_ - begin_ - (end_ > begin_ && buffer_[end_ - 1] == '\r' ? 1 : 0);
     fill();  // no whole line yet: read on
   }
 }

@@ -97,7 +97,7 @@ class Lines {
   class Iterator {
    public:
     Iterator(std::string_view text, size_t position, int64_t number)
-        : text_(text), position_(position), number_(number) {
+        : text_(text), ends_(text), position_(position), number_(number) {
       advance();
     }
     Line operator*() const { return {number_, current_}; }
@@ -110,6 +110,7 @@ class Lines {
    private:
     void advance();
     std::string_view text_;
+    LineEndFinder ends_;  // looks at each byte once, whatever the lines end with
     size_t position_;
     int64_t number_;
     std::string_view current_;
@@ -175,6 +176,7 @@ class TextPieces {
   std::string buffer_;
   size_t begin_ = 0;  // the unreturned bytes are buffer_[begin_, end_)
   size_t end_ = 0;
+  size_t withoutLineEnd_ = 0;  // how many bytes from begin_ on are known to hold none
   bool atEnd_ = false;
 };
 

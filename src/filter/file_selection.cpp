@@ -1,25 +1,17 @@
 #include "filter/file_selection.h"
 
-#include <cctype>
 #include <filesystem>
 
-namespace orbenal::filter {
+#include "core/file_names.h"
 
-std::string lowerExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string extension = path.substr(dot);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
+namespace orbenal::filter {
 
 std::vector<std::string> selectFiles(const std::vector<std::string>& chosen,
                                      FilterSettings& settings, Host& host) {
   std::vector<std::string> files;
   for (const std::string& name : chosen) {
     const std::string path = std::filesystem::absolute(name).lexically_normal().string();
-    const std::string extension = lowerExtension(path);
+    const std::string extension = core::lowerExtension(path);
     if (extension == ".mgx") selectRadio(settings, *findOption("RbMGX"));
     if (extension != ".mgf" && extension != ".mgx") {
       host.log("Error: file: " + path + " is of filetype: " + extension +

@@ -14,7 +14,4 @@ namespace orbenal::filter {
 std::vector<std::string> selectFiles(const std::vector<std::string>& chosen,
                                      FilterSettings& settings, Host& host);
 
-// The extension from the last '.', in lower case ("" when there is none).
-std::string lowerExtension(const std::string& path);
-
 }  // namespace orbenal::filter

@@ -240,7 +240,7 @@ void SortUberscan(NoiseState& noise, const FilterSettings& settings, Host& host)
   std::stable_sort(order.begin(), order.end(), [&bins](size_t a, size_t b) {
     return bins.observations[a] > bins.observations[b];
   });
-  order.resize(std::min<size_t>(order.size(), static_cast<size_t>(cutoff + 1)));
+  order.resize(std::min<size_t>(order.size(), static_cast<size_t>(int64_t{cutoff} + 1)));
   TUberscan sorted;
   for (size_t i : order) {
     sorted.Peak.push_back(bins.Peak[i]);

@@ -37,6 +37,8 @@ TEST(OutputName, RecordsThePeakModeAndFormat) {
   settings.RbMGF = true;
   settings.RbMGX = false;
   EXPECT_EQ(outputName("/data/run1.mgf", settings), "/data/100%_run1.mgf.MGF");
+  EXPECT_EQ(outputName("/data/run1.mgf", settings, "/out"), "/out/100%_run1.mgf.MGF");
+  EXPECT_EQ(outputName("run1.mgf", settings, "/out/"), "/out/100%_run1.mgf.MGF");
 }
 
 TEST(BStartClick, LogsEveryStepOfAFileInOrder) {
