@@ -1,5 +1,6 @@
 #include "convert/conversion_run.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "convert/converted_writer.h"
@@ -8,6 +9,7 @@
 #include "convert/post_processing.h"
 #include "core/error.h"
 #include "core/file_names.h"
+#include "core/output_file.h"
 #include "core/parallel_runner.h"
 
 namespace orbenal::convert {
@@ -50,10 +52,11 @@ namespace {
 
 using Loader = void (*)(ConverterState&, const std::string&, Host&);
 
-// Reads (with load), reworks and writes one file; returns what it came to.
-FileResult convertFile(ConverterState& table, const ConverterSettings& settings,
-                       const std::string& path, Loader load, const BatchOptions& batch,
-                       Host& fileHost) {
+// Reads (with load), reworks and writes one file; returns what it came to and the
+// commit of its output.
+core::FileOutcome convertFile(ConverterState& table, const ConverterSettings& settings,
+                              const std::string& path, Loader load, const BatchOptions& batch,
+                              Host& fileHost) {
   load(table, path, fileHost);
   fileHost.log("Status: All done!");
   fileHost.progress(0, 0);
@@ -74,7 +77,7 @@ FileResult convertFile(ConverterState& table, const ConverterSettings& settings,
           ? name
           : (std::filesystem::path(batch.outputFolder) / std::filesystem::path(name).filename())
                 .string();
-  BatchSave(table, stem, fileHost);
+  core::Completion commit = core::commitLater(BatchSave(table, stem, fileHost));
   FileResult result;
   result.input = path;
   result.output = stem + ".MGX";
@@ -82,7 +85,7 @@ FileResult convertFile(ConverterState& table, const ConverterSettings& settings,
     ++result.scansRead;
     result.scansWritten += table.LScanTable[s].MSLevel > 0;
   }
-  return result;
+  return {result, commit};
 }
 
 }  // namespace
@@ -91,7 +94,9 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
                   const std::vector<std::string>& files, Host& host, int jobs,
                   const BatchOptions& batch) {
   host.log("batch processing: ");
-  const bool parallel = jobs > 1 && files.size() > 1;
+  const int filesAtOnce =
+      static_cast<int>(std::min<size_t>(core::threadsToUse(jobs), files.size()));
+  const bool parallel = filesAtOnce > 1;
   const auto stopBefore = [&](size_t, Host&) { return state.FlagABort.load(); };
   const auto convertListed = [&](size_t i, Host& fileHost) {
     ConverterState own;
@@ -108,20 +113,20 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
                                                : nullptr;
     if (load == nullptr) {
       fileHost.messageBox("file type: " + extension + " is not yet supported.");
-      return;
+      return core::Completion{};
     }
-    FileResult result;
+    core::FileOutcome outcome;
     try {
-      result = convertFile(table, settings, path, load, batch, fileHost);
+      outcome = convertFile(table, settings, path, load, batch, fileHost);
     } catch (const Error& e) {
       if (!batch.keepGoing) throw;
       fileHost.log(std::string("Error: ") + e.what());
-      result.input = path;
-      result.error = e.what();
+      outcome.result.input = path;
+      outcome.result.error = e.what();
     }
-    fileHost.fileDone(result);
+    return core::commitAndReport(std::move(outcome), fileHost);
   };
-  core::runInListOrder(files.size(), jobs, host, stopBefore, convertListed);
+  core::runInListOrder(files.size(), filesAtOnce, host, stopBefore, convertListed);
   host.log("All done");
 }
 

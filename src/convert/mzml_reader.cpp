@@ -405,7 +405,7 @@ class MzmlReader : public XmlHandler {
     const size_t maximum = std::min<size_t>(file_->fileSize() >> 10, INT32_MAX);
     host_.progress(static_cast<int>(std::min(file_->fileBytesRead() >> 10, maximum)),
                    static_cast<int>(maximum));
-    host_.processPendingMessages();
+    host_.stopIfRequested();
   }
 
   void startArray(const XmlAttributes& attributes) {

@@ -166,7 +166,7 @@ class MzXmlReader : public XmlHandler {
       else if (key == "totIonCurrent")
         scan.TotalIonCount = roundedCount(numberWithComma(value));
     }
-    host_.processPendingMessages();
+    host_.stopIfRequested();
   }
 
   static double retentionSeconds(std::string_view value) {

@@ -21,6 +21,7 @@ MergeOutcome MergeFiles(const std::vector<std::string>& files, Host& host) {
   for (const std::string& path : files) {
     output = folderOf(path) + "Merged.txt";
     host.log("Loading file : " + path);
+    host.stopIfRequested();
     try {
       texts.push_back(core::readDataText(path));
     } catch (const Error&) {

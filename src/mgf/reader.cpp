@@ -394,9 +394,11 @@ struct Helper {
 class Reader {
  public:
   Reader(FilterState& state, const std::string& path, Host& host, int threads)
-      : state_(state), path_(path), host_(host), lines_(state, path) {
-    for (int i = 1; i < threads; ++i) helpers_.push_back(std::make_unique<Helper>(path));
-  }
+      : state_(state),
+        path_(path),
+        host_(host),
+        lines_(state, path),
+        threads_(std::max(threads, 1)) {}
 
   void read() {
     host_.log("Status: Loading a file");
@@ -422,7 +424,7 @@ class Reader {
       done += piece.size();
       const size_t read = std::min(pieces.fileBytesRead(), pieces.fileSize());
       host_.progress(static_cast<int>(std::min<size_t>(read >> 10, INT32_MAX)), progressMaximum_);
-      host_.processPendingMessages();
+      host_.stopIfRequested();
     }
     host_.log("Read lines: " + std::to_string(lines_.where().lines - 1) + " lines");
     state_.ScanCounter += static_cast<int32_t>(state_.ScanTable.size());
@@ -441,8 +443,10 @@ class Reader {
   // then appended in order, as if read one after another.
   void readPiece(std::string_view piece) {
     constexpr size_t kSmallestPart = 256 << 10;  // smaller ones are not worth a thread
-    const size_t most = std::clamp<size_t>(piece.size() / kSmallestPart, 1, helpers_.size() + 1);
+    const size_t most =
+        std::clamp<size_t>(piece.size() / kSmallestPart, 1, static_cast<size_t>(threads_));
     const std::vector<std::string_view> parts = partsAtScanStarts(piece, most);
+    while (helpers_.size() + 1 < parts.size()) helpers_.push_back(std::make_unique<Helper>(path_));
     // A helper keeps its own error, which needs the lines before its part to be counted.
     core::runSideBySide(parts.size(), [&](size_t k) {
       if (k == 0) return lines_.read(parts[0]);
@@ -480,7 +484,8 @@ class Reader {
   const std::string& path_;
   Host& host_;
   LineReader lines_;
-  std::vector<std::unique_ptr<Helper>> helpers_;
+  int threads_;
+  std::vector<std::unique_ptr<Helper>> helpers_;  // made when a piece has work for them
   int progressMaximum_ = 0;
 };
 

@@ -38,7 +38,7 @@ void FileRepair(const std::string& path, Host& host) {
   std::vector<bool> damaged;  // a bit a line, however short the lines
   int64_t read = 0;
   for (const auto& [number, line] : core::Lines(text)) {
-    ++read;
+    if (++read % 10000 == 0) host.stopIfRequested();
     damaged.push_back(isDamagedPeakLine(line));
     if (damaged.back()) continue;
     if (read % 10000 == 0) host.log("Status: Checking / repairing! Line: " + std::to_string(read));

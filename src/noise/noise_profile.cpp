@@ -169,6 +169,7 @@ LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Ho
     lines.read(piece);
     const size_t read = std::min(pieces.fileBytesRead(), pieces.fileSize());
     host.progress(static_cast<int>(std::min<size_t>(read >> 10, INT32_MAX)), maximum);
+    host.stopIfRequested();
   }
   return lines.finish();
 }

@@ -183,8 +183,7 @@ TEST(BStartClick, AnErrorEndsTheRunAndKeepsEarlierOutputs) {
 }
 
 TEST(BStartClick, SeveralJobsWriteAndLogAsOneJobDoes) {
-  const auto runWith = [](int jobs, std::vector<std::string>& outputs) {
-    TempDir dir;
+  test::expectSameAsOneJob(2, [](const TempDir& dir, int jobs) {
     std::vector<std::string> files;
     for (int i = 0; i < 6; ++i) {
       std::string text;
@@ -204,14 +203,45 @@ TEST(BStartClick, SeveralJobsWriteAndLogAsOneJobDoes) {
     settings.EScanExclusionCutoff = "9";
     RecordingHost host;
     filter::BStartClick(state, settings, list, files, host, jobs);
-    for (int i = 1; i < 6; ++i)
-      outputs.push_back(test::readFile(dir.file("Dynamic_f" + std::to_string(i) + ".mgf.MGF")));
     return host.logWithoutTime(dir.path().string());
+  });
+}
+
+// An error in the middle of a batch, or "ABORT", ends several files at once as it ends
+// one file at a time: the same files, bytes and log. The files that had started after
+// the last one shown (small ones, done before a large one) are dropped.
+TEST(BStartClick, ErrorsAndAbortsEndSeveralJobsAsOneJob) {
+  std::string large;
+  while (large.size() < (1 << 20)) large += kGoodScan;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string abortAfter;  // ABORT is pressed when this line + the first file is logged
   };
-  std::vector<std::string> one;
-  std::vector<std::string> two;
-  EXPECT_EQ(runWith(2, two), runWith(1, one));
-  EXPECT_EQ(two, one);
+  const std::vector<Case> cases = {
+      {"error",
+       {{"a.mgf", kGoodScan}, {"b.mgf", large + "BEGIN IONS\nPEPMASS=4x5\n"}, {"c.mgf", kGoodScan}},
+       "no abort"},
+      {"abort", {{"a.mgf", large}, {"b.mgf", kGoodScan}, {"c.mgf", kGoodScan}}, "Done: Loading "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::expectSameAsOneJob(2, [&c](const TempDir& dir, int jobs) {
+      std::vector<std::string> files;
+      for (const auto& [name, text] : c.files) files.push_back(dir.write(name, text));
+      FilterState state;
+      lists::PeakListState list;
+      AbortingHost host;
+      host.state = &state;
+      host.trigger = c.abortAfter + files[0];
+      try {
+        BStartClick(state, FilterSettings{}, list, files, host, jobs);
+      } catch (const Error& e) {
+        host.lines.push_back(std::string("error: ") + e.what());
+      }
+      return host.logWithoutTime(dir.path().string());
+    });
+  }
 }
 
 // Good scans numbered 1, 2, ... up to a megabyte of text.

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -72,6 +73,35 @@ std::string readFile(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+namespace {
+
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    contents[entry.path().filename().string()] = readFile(entry.path().string());
+  }
+  return contents;
+}
+
+std::vector<std::string> namesOf(const std::map<std::string, std::string>& contents) {
+  std::vector<std::string> names;
+  for (const auto& entry : contents) names.push_back(entry.first);
+  return names;
+}
+
+}  // namespace
+
+void expectSameAsOneJob(
+    int jobs, const std::function<std::vector<std::string>(const TempDir&, int jobs)>& runBatch) {
+  TempDir oneDir;
+  TempDir severalDir;
+  EXPECT_EQ(runBatch(severalDir, jobs), runBatch(oneDir, 1));
+  const auto one = folderContents(oneDir.path());
+  const auto several = folderContents(severalDir.path());
+  EXPECT_EQ(namesOf(several), namesOf(one));
+  EXPECT_TRUE(several == one);  // too long to print
 }
 
 std::string joinLines(const std::vector<std::string>& lines, const std::string& end) {

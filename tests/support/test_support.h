@@ -47,6 +47,12 @@ class TempDir {
 
 std::string readFile(const std::string& path);
 
+// Runs a batch with one job and with `jobs`, each in a fresh folder, and expects the
+// same log (which runBatch returns, as logWithoutTime(folder)) and the same files, byte
+// for byte.
+void expectSameAsOneJob(
+    int jobs, const std::function<std::vector<std::string>(const TempDir&, int jobs)>& runBatch);
+
 // Joins lines with the given end after each.
 std::string joinLines(const std::vector<std::string>& lines, const std::string& end = "\r\n");
 
