@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/interruption.h"
 #include "cli/summary.h"
 #include "core/error.h"
 
@@ -66,6 +67,8 @@ std::optional<std::string> TerminalHost::askSaveFileName() {
   if (answer.empty()) return std::nullopt;
   return answer;
 }
+
+bool TerminalHost::stopRequested() { return interruptingSignal() != 0; }
 
 void TerminalHost::finish() {
   clearBar();

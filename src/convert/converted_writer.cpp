@@ -41,8 +41,11 @@ void appendScan(std::string& out, const LTscan& scan) {
   if (scan.MSLevel == 1) {
     out += "PEPMASS=0 0\r\n";
   } else {
-    out += "PEPMASS=" + f5(scan.PrecursorMZ) + " " + core::nearestIntText(scan.PrecursorIntensity) +
-           "\r\n";
+    // An m/z that rounds to nothing is written as 0: peers would take the intensity
+    // after the blank for the m/z.
+    const std::string mz = f5(scan.PrecursorMZ);
+    out += "PEPMASS=" + (mz.empty() ? "0" : mz) + " " +
+           core::nearestIntText(scan.PrecursorIntensity) + "\r\n";
   }
   out += "CHARGE=" + charge + "\r\nBASE PEAK=" + f5(scan.BasePeakMZ) +
          "\r\nBASE INTENSITY=" + core::nearestIntText(scan.BasePeakIntensity) +
@@ -67,10 +70,17 @@ void appendScan(std::string& out, const LTscan& scan) {
 
 }  // namespace
 
-void BatchSave(const ConverterState& state, const std::string& inputPath, Host& host) {
-  if (inputPath.empty()) return;
+core::OutputFile BatchSave(const ConverterState& state, const std::string& inputPath, Host& host) {
   const std::string path = inputPath + ".MGX";
   host.log("saving file as: " + path);
+  // Slot 0 holds no scan; any other slot without an MS level is a scan element the file
+  // gave none, which is not written, but said.
+  const auto withoutLevel =
+      std::count_if(state.LScanTable.begin() + (state.LScanTable.empty() ? 0 : 1),
+                    state.LScanTable.end(), [](const LTscan& scan) { return scan.MSLevel <= 0; });
+  if (withoutLevel > 0) {
+    host.log("Skipped " + std::to_string(withoutLevel) + " scans without an MS level");
+  }
   core::OutputFile file(path);
   const int maximum = static_cast<int>(state.LScanTable.size()) - 1;
   host.progress(0, maximum);
@@ -80,10 +90,10 @@ void BatchSave(const ConverterState& state, const std::string& inputPath, Host& 
     appendScan(file.buffer(), scan);
     file.flushIfFull();
     host.progress(static_cast<int>(s), maximum);
-    if (s % 100 == 0) host.processPendingMessages();
+    if (s % 100 == 0) host.stopIfRequested();
   }
-  file.commit();
   host.progress(0, maximum);
+  return file;
 }
 
 }  // namespace orbenal::convert

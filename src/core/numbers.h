@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ int32_t strictInt(std::string_view text);
 // otherwise throws "'<text>' is not a valid floating point value".
 double strictDouble(std::string_view text);
 float strictSingle(std::string_view text);
+
+// The strict conversions without the error, for callers that only ask whether a text
+// is a number (an exception costs a microsecond or more, a line of input far less).
+std::optional<int32_t> tryStrictInt(std::string_view text);
+std::optional<double> tryStrictDouble(std::string_view text);
 
 // As the strict conversions, but an empty or all-blank/tab text reads as 0.
 float strictSingleOrZero(std::string_view text);

@@ -10,22 +10,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/error.h"
 #include "core/numbers.h"
 
 namespace orbenal::filter {
 namespace {
 
 using core::toSingle;
-
-// A scan number as an integer, or nothing when it is not one.
-std::optional<int32_t> scanNumber(const std::string& finnegan) {
-  try {
-    return core::strictInt(finnegan);
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
 
 // Adds in double precision and narrows to single, as every running sum here does.
 float addSingle(float sum, double value) { return toSingle(static_cast<double>(sum) + value); }
@@ -73,7 +63,7 @@ std::vector<double> parentPeakIntensities(const FilterState& state) {
   std::unordered_map<int32_t, size_t> lastMsScan;  // scan number -> table index
   for (size_t i = 0; i < scans.size(); ++i) {
     if (scans[i].MSlevel != 1) continue;
-    if (const auto number = scanNumber(scans[i].finnegan)) lastMsScan[*number] = i;
+    if (const auto number = core::tryStrictInt(scans[i].finnegan)) lastMsScan[*number] = i;
   }
   struct Child {
     size_t parent;
@@ -142,7 +132,7 @@ void RecreateIntensities(FilterState& state, Host& host) {
     scan.FPrecursorIntensity = toSingle(value);
     scan.SprecursorIntensity = core::nearestIntText(value);
     host.progress(static_cast<int>(n), maximum);
-    if (n % 100 == 0) host.processPendingMessages();
+    if (n % 100 == 0) host.stopIfRequested();
   }
   host.progress(0, maximum);
   host.log("Done: Checking intensities");

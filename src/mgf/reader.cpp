@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/numbers_ssse3.h"
 #include "core/parallel_runner.h"
@@ -255,6 +256,7 @@ class LineReader {
       if (position_.inScan) readPeak(line);
       return;
     }
+    const std::string_view asRead = line;
     if (classes & kComma) {
       scratch_.assign(line);
       for (char& c : scratch_) {
@@ -263,12 +265,13 @@ class LineReader {
       line = scratch_;
     }
     bool marker = false;
-    if (classes & kKeyLetter) marker = applyKeyRules(line);
+    if (classes & kKeyLetter) marker = applyKeyRules(line, asRead);
     if (position_.inScan && !(classes & kEquals) && !marker) readPeak(line);
   }
 
-  // Returns whether the line is a scan marker.
-  bool applyKeyRules(std::string_view line) {
+  // Returns whether the line is a scan marker. Numbers are read from the line with its
+  // commas made points; a charge keeps the text as read, since "2+,3+" lists charges.
+  bool applyKeyRules(std::string_view line, std::string_view asRead) {
     const bool begin = core::isMarkerLine(line, kBeginIons);
     if (begin) {
       state_.ScanTable.emplace_back();
@@ -280,7 +283,7 @@ class LineReader {
     GTScan& scan = state_.ScanTable[static_cast<size_t>(position_.current)];
     if (contains(line, "TITLE")) scan.title = line;
     if (contains(line, "CHARGE")) {
-      scan.charge = line;
+      scan.charge = asRead;
       scan.numcharge = chargeNumber(line);
     }
     if (contains(line, "PEPMASS")) readPepmass(scan, line);
@@ -391,9 +394,11 @@ struct Helper {
 class Reader {
  public:
   Reader(FilterState& state, const std::string& path, Host& host, int threads)
-      : state_(state), path_(path), host_(host), lines_(state, path) {
-    for (int i = 1; i < threads; ++i) helpers_.push_back(std::make_unique<Helper>(path));
-  }
+      : state_(state),
+        path_(path),
+        host_(host),
+        lines_(state, path),
+        threads_(std::max(threads, 1)) {}
 
   void read() {
     host_.log("Status: Loading a file");
@@ -410,13 +415,16 @@ class Reader {
       readPiece(piece);
       if (done == 0 && piece.size() < pieces.fileSize()) {
         // Room for as many scans as the first piece promises (and a tenth more), so that
-        // the table is not moved again and again as it grows.
+        // the table is not moved again and again as it grows; but no more than the file's
+        // size in bytes, whatever a first piece of nothing but scan markers promises.
         const double perByte = static_cast<double>(state_.ScanTable.size()) / piece.size();
-        state_.ScanTable.reserve(static_cast<size_t>(perByte * pieces.fileSize() * 1.1) + 16);
+        const auto promised = static_cast<size_t>(perByte * pieces.fileSize() * 1.1) + 16;
+        state_.ScanTable.reserve(std::min(promised, pieces.fileSize() / sizeof(GTScan)));
       }
       done += piece.size();
-      host_.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), progressMaximum_);
-      host_.processPendingMessages();
+      const size_t read = std::min(pieces.fileBytesRead(), pieces.fileSize());
+      host_.progress(static_cast<int>(std::min<size_t>(read >> 10, INT32_MAX)), progressMaximum_);
+      host_.stopIfRequested();
     }
     host_.log("Read lines: " + std::to_string(lines_.where().lines - 1) + " lines");
     state_.ScanCounter += static_cast<int32_t>(state_.ScanTable.size());
@@ -435,8 +443,10 @@ class Reader {
   // then appended in order, as if read one after another.
   void readPiece(std::string_view piece) {
     constexpr size_t kSmallestPart = 256 << 10;  // smaller ones are not worth a thread
-    const size_t most = std::clamp<size_t>(piece.size() / kSmallestPart, 1, helpers_.size() + 1);
+    const size_t most =
+        std::clamp<size_t>(piece.size() / kSmallestPart, 1, static_cast<size_t>(threads_));
     const std::vector<std::string_view> parts = partsAtScanStarts(piece, most);
+    while (helpers_.size() + 1 < parts.size()) helpers_.push_back(std::make_unique<Helper>(path_));
     // A helper keeps its own error, which needs the lines before its part to be counted.
     core::runSideBySide(parts.size(), [&](size_t k) {
       if (k == 0) return lines_.read(parts[0]);
@@ -474,7 +484,8 @@ class Reader {
   const std::string& path_;
   Host& host_;
   LineReader lines_;
-  std::vector<std::unique_ptr<Helper>> helpers_;
+  int threads_;
+  std::vector<std::unique_ptr<Helper>> helpers_;  // made when a piece has work for them
   int progressMaximum_ = 0;
 };
 
@@ -490,7 +501,8 @@ std::string timeOfDay() {
 }
 
 void LoadMGX(FilterState& state, const std::string& path, Host& host, int threads) {
-  Reader(state, path, host, threads).read();
+  // A gzip file is inflated piece by piece on this thread: its pieces are read in order.
+  Reader(state, path, host, core::isGzipName(path) ? 1 : threads).read();
 }
 
 }  // namespace orbenal::mgf

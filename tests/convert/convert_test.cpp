@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 #include "convert/base64.h"
 #include "convert/conversion_run.h"
@@ -22,16 +25,8 @@ namespace {
 using test::packed;
 using test::RecordingHost;
 using test::TempDir;
+using test::zlibbed;
 using Lines = std::vector<std::string>;
-
-std::string zlibbed(const std::string& bytes) {
-  uLongf size = compressBound(bytes.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size,
-           reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-  out.resize(size);
-  return out;
-}
 
 std::string mzxml(const std::string& scans) {
   return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<mzXML>\n<msRun scanCount=\"1\">\n" +
@@ -157,7 +152,8 @@ TEST(LoadMZXML, ReadsEveryLayout) {
        {0, 150.25},
        {0, 10.5}},
       {"little-endian, zlib",
-       "<scan num=\"1\" msLevel=\"2\"><peaks precision=\"32\" byteOrder=\"little\" "
+       "<scan num=\"1\" msLevel=\"2\" peaksCount=\"1\"><peaks precision=\"32\" "
+       "byteOrder=\"little\" "
        "compressionType=\"zlib\">" +
            encodeBase64(zlibbed(packed<float>({111, 222}, true))) + "</peaks></scan>",
        2,
@@ -354,6 +350,82 @@ TEST(IsotopeCorrection, MovesThePrecursorOneIsotopeStepDown) {
   }
 }
 
+// The correction as first written: each scan walks its survey's peaks in order.
+std::vector<double> literalCorrected(const ConverterState& state) {
+  std::vector<double> precursors;
+  for (const LTscan& scan : state.LScanTable) {
+    double mz = scan.PrecursorMZ;
+    const LTscan* survey = nullptr;
+    for (size_t s = 1; s < state.LScanTable.size(); ++s) {
+      if (state.LScanTable[s].Scanno == scan.ParentScan) survey = &state.LScanTable[s];
+    }
+    if (scan.MSLevel > 1 && scan.ParentScan > 0 && scan.PrecursorIntensity > 0 &&
+        scan.PrecursorCharge != 0 && survey != nullptr) {
+      const double target = scan.PrecursorMZ - 1.0078250169754028 / scan.PrecursorCharge;
+      const double threshold = std::max(scan.PrecursorIntensity / 2, 1000.0);
+      for (size_t j = 0; j < survey->PeakMZ.size(); ++j) {
+        if (!(survey->PeakIntensity[j] > threshold)) continue;
+        if (std::fabs(target - survey->PeakMZ[j]) <= 0.05) {
+          mz = survey->PeakMZ[j];
+          break;
+        }
+        if (survey->PeakMZ[j] > scan.PrecursorMZ) break;
+      }
+    }
+    precursors.push_back(mz);
+  }
+  return precursors;
+}
+
+TEST(IsotopeCorrection, GivesTheResultOfTheLiteralWalk) {
+  // Surveys of unsorted peaks with few and many scans each, on grids where differences
+  // meet the tolerance and intensities the thresholds; now and then a value that is no
+  // number or infinite.
+  std::mt19937 random(11);
+  const auto value = [&random](double base, double step, int steps) {
+    switch (random() % 40) {
+      case 0:
+        return std::nan("");
+      case 1:
+        return std::numeric_limits<double>::infinity();
+      default:
+        return base + step * static_cast<double>(random() % static_cast<uint32_t>(steps));
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    ConverterState state;
+    state.LScanTable.resize(1);
+    for (int32_t survey = 1; survey <= 3; ++survey) {
+      LTscan& ms = state.LScanTable.emplace_back();
+      ms.Scanno = survey;
+      ms.MSLevel = 1;
+      for (size_t j = random() % 40; j > 0; --j) {
+        ms.PeakMZ.push_back(value(499.5, 0.005, 200));
+        ms.PeakIntensity.push_back(value(0, 500, 10));
+      }
+      for (size_t k = random() % (round % 2 == 0 ? 4 : 60); k > 0; --k) {
+        LTscan& scan = state.LScanTable.emplace_back();
+        scan.Scanno = 100;
+        scan.MSLevel = 2;
+        scan.ParentScan = static_cast<int32_t>(random() % 4);
+        scan.PrecursorMZ = value(499.5, 0.005, 200);
+        // High charges put the target so close that a peak can be near it and above.
+        const int32_t charges[] = {0, 1, 2, 3, 25, 40};
+        scan.PrecursorCharge = charges[random() % 6];
+        scan.PrecursorIntensity = value(0, 1000, 10);
+      }
+    }
+    const std::vector<double> expected = literalCorrected(state);
+    RecordingHost host;
+    IsotopeCorrection(state, host);
+    for (size_t s = 0; s < expected.size(); ++s) {
+      const double found = state.LScanTable[s].PrecursorMZ;
+      ASSERT_TRUE(found == expected[s] || (std::isnan(found) && std::isnan(expected[s])))
+          << round << " " << s << ": " << found << " " << expected[s];
+    }
+  }
+}
+
 TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
   ConverterState state;
   state.LScanTable.resize(4);
@@ -377,12 +449,13 @@ TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
   msms.PeakMZ = {0, 100.5, 100, 200.25, 300, 400};
   msms.PeakIntensity = {0, 12, 5000, 1234.5678, 9, 9.99};
   msms.HighestIntensity = 1000;    // 12 is 1.2 % of it
-  state.LScanTable[3].Scanno = 3;  // level 0: not a scan
+  state.LScanTable[3].Scanno = 3;  // level 0: not written, but said
   TempDir dir;
   RecordingHost host;
   const std::string input = dir.file("run1.mzXML");
-  BatchSave(state, input, host);
-  EXPECT_EQ(host.lines, Lines{"saving file as: " + input + ".MGX"});
+  BatchSave(state, input, host).commit();
+  EXPECT_EQ(host.lines,
+            (Lines{"saving file as: " + input + ".MGX", "Skipped 1 scans without an MS level"}));
   EXPECT_EQ(test::readFile(input + ".MGX"),
             test::joinLines({"BEGIN IONS",
                              "SCANS=1",
@@ -429,7 +502,7 @@ TEST(BatchSave, ValuesFarBeyondSinglePrecisionAreWrittenInFull) {
   TempDir dir;
   RecordingHost host;
   const std::string input = dir.file("huge.mzXML");
-  BatchSave(state, input, host);
+  BatchSave(state, input, host).commit();
   const std::string text = test::readFile(input + ".MGX");
   const std::string line =
       "17976931348623157" + std::string(292, '0') + " 1" + std::string(308, '0') + " 0\r\n";
@@ -439,9 +512,55 @@ TEST(BatchSave, ValuesFarBeyondSinglePrecisionAreWrittenInFull) {
   EXPECT_EQ(text.substr(first), peaks + "END IONS\r\n\r\n");
 }
 
+TEST(BatchSave, AnMsmsScanWithoutPrecursorHasPepmassZero) {
+  ConverterState state;
+  state.LScanTable.resize(3);
+  for (size_t s = 1; s < 3; ++s) {
+    state.LScanTable[s].Scanno = static_cast<int32_t>(s);
+    state.LScanTable[s].MSLevel = 2;
+    state.LScanTable[s].PrecursorIntensity = 120053;
+  }
+  state.LScanTable[2].PrecursorMZ = 0.000004;  // rounds to nothing too
+  TempDir dir;
+  RecordingHost host;
+  BatchSave(state, dir.file("a.mzXML"), host).commit();
+  const std::string text = test::readFile(dir.file("a.mzXML.MGX"));
+  for (const char* number : {"1", "2"}) {
+    const std::string title = "TITLE=Scan " + std::string(number) + "; level: 2; Precursor: ; ";
+    EXPECT_NE(text.find(title + "Charge: 0\r\nRTINSECONDS=0\r\nPEPMASS=0 120053\r\n"),
+              std::string::npos)
+        << text;
+  }
+  EXPECT_EQ(host.lines, Lines{"saving file as: " + dir.file("a.mzXML") + ".MGX"});
+}
+
+TEST(BatchConvert, ScansWithoutAnMsLevelAreCountedWhenSaved) {
+  const std::string real = test::realDataDir().empty()
+                               ? std::string()
+                               : (test::realDataDir() / "empty_msLevel_tag.mzXML").string();
+  if (real.empty() || !std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+  TempDir dir;
+  const std::string copy = dir.file("empty_msLevel_tag.mzXML");
+  std::filesystem::copy_file(real, copy);
+  ConverterState state;
+  RecordingHost host;
+  BatchConvert(state, ConverterSettings{}, {copy}, host);
+  const auto saving =
+      std::find(host.lines.begin(), host.lines.end(), "saving file as: " + copy + ".MGX");
+  ASSERT_LT(saving + 1, host.lines.end());
+  EXPECT_EQ(*(saving + 1), "Skipped 8 scans without an MS level");
+  const std::string text = test::readFile(copy + ".MGX");
+  size_t written = 0;
+  for (size_t at = text.find("BEGIN IONS"); at != std::string::npos;
+       at = text.find("BEGIN IONS", at + 1)) {
+    ++written;
+  }
+  EXPECT_EQ(written, 2u);
+}
+
 TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   TempDir dir;
-  const std::string mzml = dir.write("a.mzML", "<mzML/>");
+  const std::string other = dir.write("a.mzData.gz", test::gzipped("<mzData/>"));
   const std::string noDot = dir.write("plain", "x");
   const std::string input =
       dir.write("b.MZXML", mzxml("<scan num=\"1\" msLevel=\"1\" basePeakIntensity=\"100\"/>\n"
@@ -450,16 +569,16 @@ TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   ConverterState state;
   RecordingHost host;
   ConverterSettings settings;
-  Button2Click(state, settings, {mzml, noDot, input}, host);
-  EXPECT_FALSE(std::filesystem::exists(mzml + ".MGX"));
+  Button2Click(state, settings, {other, noDot, input}, host);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.mzData.MGX")));
   EXPECT_TRUE(std::filesystem::exists(input + ".MGX"));
-  EXPECT_EQ(host.lines, (Lines{mzml,
+  EXPECT_EQ(host.lines, (Lines{other,
                                noDot,
                                input,
                                "batch processing: ",
-                               "0 : " + mzml,
-                               "Loading file: " + mzml,
-                               "[message] file type: .mzml is not yet supported.",
+                               "0 : " + other,
+                               "Loading file: " + other,
+                               "[message] file type: .mzdata is not yet supported.",
                                "1 : " + noDot,
                                "Loading file: " + noDot,
                                "[message] file type:  is not yet supported.",
@@ -492,32 +611,81 @@ TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Correcting isotopes"), 0);
 }
 
+// Scans 1 to count, every fifth an MS1 scan, each with two peaks.
+std::string generatedScans(int count) {
+  std::string scans;
+  for (int s = 1; s <= count; ++s) {
+    scans += "<scan num=\"" + std::to_string(s) + "\" msLevel=\"" + (s % 5 == 1 ? "1" : "2") +
+             "\"><peaks precision=\"32\" byteOrder=\"network\" pairOrder=\"m/z-int\">" +
+             encodeBase64(packed<float>({150.0 + s, 1000.0 + s, 300.5, 20.0 * s})) +
+             "</peaks></scan>\n";
+  }
+  return scans;
+}
+
 TEST(BatchConvert, SeveralJobsWriteAndLogAsOneJobDoes) {
-  const auto runWith = [](int jobs, std::vector<std::string>& outputs) {
-    TempDir dir;
+  test::expectSameAsOneJob(3, [](const TempDir& dir, int jobs) {
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i) {
-      std::string scans;
-      for (int s = 1; s <= 20 * (4 - i); ++s) {
-        scans += "<scan num=\"" + std::to_string(s) + "\" msLevel=\"" + (s % 5 == 1 ? "1" : "2") +
-                 "\"><peaks precision=\"32\" byteOrder=\"network\" pairOrder=\"m/z-int\">" +
-                 encodeBase64(packed<float>({150.0 + s, 1000.0 + s, 300.5, 20.0 * s})) +
-                 "</peaks></scan>\n";
-      }
-      files.push_back(dir.write("f" + std::to_string(i) + ".mzXML", mzxml(scans)));
+      files.push_back(
+          dir.write("f" + std::to_string(i) + ".mzXML", mzxml(generatedScans(20 * (4 - i)))));
     }
     files.push_back(dir.write("notes.txt", "x"));
     ConverterState state;
     RecordingHost host;
     Button2Click(state, ConverterSettings{}, files, host, jobs);
-    for (int i = 0; i < 4; ++i)
-      outputs.push_back(test::readFile(files[static_cast<size_t>(i)] + ".MGX"));
     return host.logWithoutTime(dir.path().string());
+  });
+}
+
+// Sets the converter's abort flag when a given line is logged.
+struct AbortingHost : RecordingHost {
+  ConverterState* state = nullptr;
+  std::string trigger;
+  void log(std::string_view line) override {
+    RecordingHost::log(line);
+    if (line == trigger) state->FlagABort = true;
+  }
+};
+
+// An error in the middle of a batch, or an abort, ends several files at once as it ends
+// one file at a time: the same files, bytes and log. The files that had started after
+// the last one shown (small ones, done before a large one) are dropped.
+TEST(BatchConvert, ErrorsAndAbortsEndSeveralJobsAsOneJob) {
+  const std::string large = generatedScans(5000);
+  const std::string small = generatedScans(3);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string abortAfter;  // the abort flag is set when this line + the first file is logged
   };
-  std::vector<std::string> one;
-  std::vector<std::string> three;
-  EXPECT_EQ(runWith(3, three), runWith(1, one));
-  EXPECT_EQ(three, one);
+  const std::vector<Case> cases = {
+      {"error",
+       {{"a.mzXML", mzxml(small)},
+        {"b.mzXML", mzxml(large + "<scan num=\"1\" msLevel=\"x1\" basePeakMz=\"?\"/>")},
+        {"c.mzXML", mzxml(small)}},
+       "no abort"},
+      {"abort",
+       {{"a.mzXML", mzxml(large)}, {"b.mzXML", mzxml(small)}, {"c.mzXML", mzxml(small)}},
+       "Loading file: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::expectSameAsOneJob(2, [&c](const TempDir& dir, int jobs) {
+      std::vector<std::string> files;
+      for (const auto& [name, text] : c.files) files.push_back(dir.write(name, text));
+      ConverterState state;
+      AbortingHost host;
+      host.state = &state;
+      host.trigger = c.abortAfter + files[0];
+      try {
+        Button2Click(state, ConverterSettings{}, files, host, jobs);
+      } catch (const Error& e) {
+        host.lines.push_back(std::string("error: ") + e.what());
+      }
+      return host.logWithoutTime(dir.path().string());
+    });
+  }
 }
 
 // The first peaks element of a file, decoded here without the reader.

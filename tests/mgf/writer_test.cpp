@@ -72,7 +72,7 @@ std::string written(const FilterSettings& settings) {
   TempDir dir;
   RecordingHost host;
   const std::string path = dir.file("out.MGF");
-  SaveMGX(state, settings, path, host);
+  SaveMGX(state, settings, path, host).commit();
   EXPECT_EQ(host.lines, std::vector<std::string>{"Saving file " + path});
   return test::readFile(path);
 }
@@ -88,7 +88,7 @@ const std::vector<std::string> kMsmsBlock = {
 TEST(SaveMGX, MgfHoldsTheExportedMsmsScansAndTheirChosenPeaks) {
   std::vector<std::string> expected = kMsmsBlock;
   for (const char* line : {"100.05 2000.25", "END IONS", "", "BEGIN IONS", "SCANS=3",
-                           "TITLE=SCAN 3; Finnegan ; level: 2; Precursor: Charge: ", "PEPMASS= ",
+                           "TITLE=SCAN 3; Finnegan ; level: 2; Precursor: Charge: ", "PEPMASS=0 ",
                            "", "RTINSECONDS=0", "END IONS", ""}) {
     expected.emplace_back(line);
   }
@@ -144,7 +144,7 @@ TEST(SaveMGX, MgxAddsHeaderKeysMsScansAndAnnotatedRejects) {
       "MS LEVEL=2",
       "POLARITY=N",
       "TITLE=SCAN 3; Finnegan ; level: 2; Precursor: Charge: ",
-      "PEPMASS= ",
+      "PEPMASS=0 ",
       "",
       "RTINSECONDS=0",
       "BASE PEAK=",
@@ -178,7 +178,7 @@ std::string writeMgx(FilterState& state, const std::string& path) {
   mgx.RbMGF = false;
   exportEverything(state);
   RecordingHost host;
-  SaveMGX(state, mgx, path, host);
+  SaveMGX(state, mgx, path, host).commit();
   return test::readFile(path);
 }
 
@@ -296,10 +296,10 @@ TEST(SaveMGX, WritingOnThreadsChangesNothing) {
     FilterSettings settings;
     settings.RbMGX = mgx;
     settings.RbGhostRejected = mgx;
-    SaveMGX(state, settings, dir.file("one"), host, 1);
+    SaveMGX(state, settings, dir.file("one"), host, 1).commit();
     const std::string one = test::readFile(dir.file("one"));
     for (int threads : {2, 3}) {
-      SaveMGX(state, settings, dir.file("several"), host, threads);
+      SaveMGX(state, settings, dir.file("several"), host, threads).commit();
       EXPECT_TRUE(test::readFile(dir.file("several")) == one) << mgx << " " << threads;
     }
   }

@@ -69,7 +69,9 @@ cp -r "$tmp/inputs" "$hand"
   "$orbenal" convert "${raw_files[@]}"
   mapfile -t peak_lists < <(printf '%s\n' "${mgf_files[@]}" "${raw_files[@]/%/.MGX}" | LC_ALL=C sort)
   "$orbenal" profile --list /dev/null --to-list noise.txt "${peak_lists[@]}"
-  for f in "${peak_lists[@]}"; do "$orbenal" filter --list noise.txt --tick all "$f"; done
+  for f in "${peak_lists[@]}"; do
+    "$orbenal" filter --list noise.txt --tick all --set RbSinclusionNone=1 "$f"
+  done
 ) 2>"$tmp/hand.log" || { cat "$tmp/hand.log"; fail "commands by hand"; }
 
 cmp "$hand/noise.txt" "$tmp/local/noise/InExclusionList.txt" || fail "noise list"
@@ -115,4 +117,8 @@ report 1" ] || fail "restart ran: $(job_stats "$tmp/restart.log")"
 same_tree "$tmp/small.mgf.before" "$out/filtered/small.mgf"
 same_tree "$tmp/local" "$out"
 [ "$(jobs_ran | grep filter)" = "orbenal-filter COMPLETED 7" ] || fail "restart not on SLURM"
+
+daemons=$(cat "$slurm_dir"/*.started)
+bash "$source_dir/scripts/slurm-local.sh" stop "$slurm_dir"
+for pid in $daemons; do [ ! -d "/proc/$pid" ] || fail "SLURM daemon $pid left running"; done
 echo "workflow: all good"
