@@ -70,13 +70,15 @@ std::string programHelp() {
       "  -h, --help   show this help and exit\n"
       "  --version    show the version and the build, and exit\n"
       "\n'orbenal COMMAND --help' lists the options of a command. Exit status: 0 done, 1 a\n"
-      "job error or a file that failed, 2 a usage error or no usable input file.\n";
+      "job error or a file that failed, 2 a usage error or no usable input file, 130 or\n"
+      "143 interrupted.\n";
   return out;
 }
 
 std::string commandHelp(const std::string& command) {
   const CommandInfo& info = commandInfo(command);
-  std::string out = "usage: orbenal " + command + " [OPTIONS] " + info.operands + "\n" +
+  std::string out = "usage: orbenal " + command + " [OPTIONS]" +
+                    (*info.operands != '\0' ? std::string(" ") + info.operands : "") + "\n" +
                     info.meaning + "\n\nOptions:\n";
   std::vector<std::pair<std::string, std::string>> rows;
   for (const SwitchInfo& option : kSwitches) {

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 
 #include "support/test_support.h"
 
@@ -65,6 +68,44 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// A summary line of standard error: "NAME: N scans read, M written -> OUTPUT".
+struct Summary {
+  std::string name;
+  int64_t read = -1;
+  int64_t written = -1;
+  std::string output;
+};
+
+std::vector<Summary> summaries(const std::string& err) {
+  std::vector<Summary> found;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t colon = line.find(": ");
+    const size_t arrow = line.find(" -> ");
+    Summary summary;
+    summary.name = line.substr(0, colon);
+    long long read = 0;
+    long long written = 0;
+    if (colon == std::string::npos || arrow == std::string::npos ||
+        std::sscanf(line.c_str() + colon, ": %lld scans read, %lld written", &read, &written) !=
+            2) {
+      continue;
+    }
+    summary.read = read;
+    summary.written = written;
+    summary.output = line.substr(arrow + 4);
+    found.push_back(summary);
+  }
+  return found;
+}
+
+Summary summaryOf(const std::string& err, const std::string& name) {
+  for (const Summary& summary : summaries(err)) {
+    if (summary.name == name) return summary;
+  }
+  return {};
+}
+
 TEST(Program, ExitStatusesAndWhatStandardErrorSays) {
   struct Case {
     Lines words;
@@ -101,14 +142,14 @@ TEST(Program, ExitStatusesAndWhatStandardErrorSays) {
   for (const Case& c : cases) {
     TempDir dir;
     dir.write("a.mgf", kScan);
-    dir.write("notitle.mgf", std::regex_replace(kScan, std::regex("TITLE=t\n"), ""));
+    dir.write("notitle.mgf", test::replaced(kScan, "TITLE=t\n", ""));
     dir.write("bad.mgf", kBroken);
     dir.write("notes.txt", "");
     dir.write("bad.txt", "# relaxed\nEMinBPint=0\nEMZtolerance=0,05\n");
     dir.write("InExclusionList.txt", "");
     std::filesystem::create_directory(dir.file("Merged.txt"));
     const Process p = orbenal(dir, c.words);
-    const std::string expected = std::regex_replace(c.err, std::regex("BAD"), dir.file("bad.mgf"));
+    const std::string expected = test::replaced(c.err, "BAD", dir.file("bad.mgf"));
     EXPECT_EQ(p.status, c.status) << c.words[0] << " " << c.words[1] << "\n" << p.err;
     EXPECT_TRUE(contains(p.err, expected)) << p.err << "\nwants: " << expected;
     EXPECT_EQ(p.out, "");
@@ -135,8 +176,9 @@ TEST(Program, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(contains(orbenal(dir, {"convert", "--help"}).out, "CbAutoCorrect"));
   const Process version = orbenal(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(std::regex_search(version.out, std::regex(R"(^orbenal \d+\.\d+.*\nbuilt with )")))
-      << version.out;
+  EXPECT_EQ(version.out.rfind("orbenal ", 0), 0u) << version.out;
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version.out[8]))) << version.out;
+  EXPECT_TRUE(contains(version.out, "\nbuilt with ")) << version.out;
 }
 
 TEST(Program, VerboseShowsTheWholeLogAndQuietNothingButErrors) {
@@ -206,10 +248,9 @@ TEST(Program, OutDirTakesTheOutputsUnderTheirOwnNames) {
   std::filesystem::copy_file(mzxml, dir.file("tiny.mzXML"));
   const Process convert = orbenal(dir, {"convert", "--out-dir", "mgx", "tiny.mzXML"});
   EXPECT_EQ(convert.status, 0) << convert.err;
-  EXPECT_TRUE(std::regex_search(
-      convert.err,
-      std::regex(R"(tiny.mzXML: \d+ scans read, \d+ written -> mgx/tiny.mzXML.MGX\n)")))
-      << convert.err;
+  const Summary converted = summaryOf(convert.err, "tiny.mzXML");
+  EXPECT_GT(converted.written, 0) << convert.err;
+  EXPECT_EQ(converted.output, "mgx/tiny.mzXML.MGX");
   EXPECT_TRUE(std::filesystem::exists(dir.file("mgx/tiny.mzXML.MGX")));
 }
 
@@ -238,13 +279,11 @@ TEST(Program, TheProgressBarOnATerminalFollowsAParallelRun) {
   ::waitpid(child, &status, 0);
   ::close(terminal);
   EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
-  const std::regex bar(R"(\] (\d+)%  file (\d) / 3)");
-  int last = -1;
-  for (std::sregex_iterator it(shown.begin(), shown.end(), bar), end; it != end; ++it) {
-    EXPECT_GE(std::stoi((*it)[1]), last);
-    last = std::stoi((*it)[1]);
-  }
-  EXPECT_EQ(last, 100) << shown;
+  const std::vector<test::BarDrawing> bars = test::barDrawings(shown);
+  for (size_t i = 1; i < bars.size(); ++i) EXPECT_GE(bars[i].percent, bars[i - 1].percent);
+  ASSERT_FALSE(bars.empty()) << shown;
+  EXPECT_EQ(bars.back().percent, 100) << shown;
+  EXPECT_EQ(bars.back().file, 3);
   EXPECT_TRUE(contains(shown, "c.mgf: 2000 scans read, 2000 written -> Dynamic_c.mgf.MGF"));
 }
 
@@ -255,33 +294,28 @@ TEST(Program, TheWindowWithoutADisplaySaysSoInOneLine) {
                            runIn(dir, ORBENAL_GUI_BINARY, {}, noDisplay),
                            runIn(dir, ORBENAL_GUI_BINARY, {}, noDisplay, {"DISPLAY=:97"})}) {
     EXPECT_EQ(p.status, 1);
-    EXPECT_TRUE(std::regex_match(
-        p.err, std::regex("orbenal-gui: cannot open the window: [^\n]*display[^\n]*\n")))
-        << p.err;
+    EXPECT_EQ(p.err.rfind("orbenal-gui: cannot open the window: ", 0), 0u) << p.err;
+    EXPECT_TRUE(contains(p.err, "display")) << p.err;
+    EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << p.err;
   }
 }
 
-// The scans written, from the summary line of `file`.
-int64_t scansWritten(const std::string& err, const std::string& file) {
-  std::smatch match;
-  const std::regex summary(file + R"(: \d+ scans read, (\d+) written)");
-  return std::regex_search(err, match, summary) ? std::stoll(match[1]) : -1;
-}
-
-// The first group of each match of pattern in text, as numbers.
-std::vector<double> capturedNumbers(const std::string& text, const std::string& pattern) {
-  const std::regex regex(pattern);
-  std::vector<double> numbers;
-  for (std::sregex_iterator it(text.begin(), text.end(), regex), end; it != end; ++it) {
-    numbers.push_back(std::stod((*it)[1]));
+// The m/z values of an MGF text's peak lines (those that start with a digit).
+std::vector<double> peakMasses(const std::string& mgf) {
+  std::vector<double> masses;
+  std::istringstream lines(mgf);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+      masses.push_back(std::stod(line));
+    }
   }
-  return numbers;
+  return masses;
 }
 
 // The peaks of an MGF text within 0.1 m/z of one of the noise values.
 size_t noisePeaks(const std::string& mgf, const std::vector<double>& noise) {
   size_t count = 0;
-  for (double mz : capturedNumbers(mgf, R"(\n(\d+\.?\d*) \d)")) {
+  for (double mz : peakMasses(mgf)) {
     for (double peak : noise) count += std::abs(mz - peak) <= 0.1;
   }
   return count;
@@ -294,22 +328,22 @@ TEST(Program, TheReadmesNoiseRecipeRemovesTheNoisePeaksAndKeepsTheScans) {
   TempDir dir;
   std::filesystem::copy_file(real, dir.file("F13.mgf"));
   ASSERT_EQ(orbenal(dir, {"profile", "--to-list", "noise.txt", "F13.mgf"}).status, 0);
-  const std::vector<double> noise =
-      capturedNumbers(test::readFile(dir.file("noise.txt")), R"(([\d.]+)\tNOISE)");
+  // The list's "m/z TAB NOISE" lines read like peak lines.
+  const std::vector<double> noise = peakMasses(test::readFile(dir.file("noise.txt")));
   ASSERT_EQ(noise.size(), 11u);
 
-  EXPECT_EQ(scansWritten(orbenal(dir, {"filter", "F13.mgf"}).err, "F13.mgf"), 614);
+  EXPECT_EQ(summaryOf(orbenal(dir, {"filter", "F13.mgf"}).err, "F13.mgf").written, 614);
   EXPECT_GT(noisePeaks(test::readFile(dir.file("Dynamic_F13.mgf.MGF")), noise), 1000u);
   const Process recipe = orbenal(dir, {"filter", "--list", "noise.txt", "--tick", "all", "--set",
                                        "RbSinclusionNone=1", "F13.mgf"});
   EXPECT_EQ(recipe.status, 0);
   // One scan falls below the peak minimum once its noise peaks are gone.
-  EXPECT_EQ(scansWritten(recipe.err, "F13.mgf"), 613);
+  EXPECT_EQ(summaryOf(recipe.err, "F13.mgf").written, 613);
   EXPECT_EQ(noisePeaks(test::readFile(dir.file("Dynamic_F13.mgf.MGF")), noise), 0u);
   // What the README warns against: scan-level rejection by any noise peak.
   const Process any = orbenal(dir, {"filter", "--list", "noise.txt", "--tick", "all", "--set",
                                     "RbSExclusionAny=1", "F13.mgf"});
-  EXPECT_EQ(scansWritten(any.err, "F13.mgf"), 6);
+  EXPECT_EQ(summaryOf(any.err, "F13.mgf").written, 6);
 }
 
 TEST(Program, TheKeepEveryScanSettingsWriteEveryScanOfTheRealFiles) {
@@ -326,13 +360,9 @@ TEST(Program, TheKeepEveryScanSettingsWriteEveryScanOfTheRealFiles) {
   const Process p = orbenal(dir, words);
   EXPECT_EQ(p.status, 0);
   EXPECT_FALSE(contains(p.err, "Warning"));
-  const std::regex summary(R"((\S+): (\d+) scans read, (\d+) written)");
-  size_t count = 0;
-  for (std::sregex_iterator it(p.err.begin(), p.err.end(), summary), end; it != end; ++it) {
-    EXPECT_EQ((*it)[2], (*it)[3]) << (*it)[1];
-    ++count;
-  }
-  EXPECT_EQ(count, files.size());
+  const std::vector<Summary> written = summaries(p.err);
+  for (const Summary& summary : written) EXPECT_EQ(summary.written, summary.read) << summary.name;
+  EXPECT_EQ(written.size(), files.size());
 }
 
 }  // namespace

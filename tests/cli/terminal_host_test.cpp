@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "support/test_support.h"
 
 namespace orbenal::cli {
@@ -84,22 +82,14 @@ TEST(TerminalHost, TheBarCoversTheWholeRunAndNeverGoesBack) {
   host.finish();
   const std::string text = written(err);
   std::fclose(err);
-  const std::regex percent(R"(\] (\d+)%  file (\d) / 4)");
-  int last = -1;
-  int lastFile = 0;
-  int bars = 0;
-  for (std::sregex_iterator it(text.begin(), text.end(), percent), end; it != end; ++it) {
-    const int value = std::stoi((*it)[1]);
-    const int file = std::stoi((*it)[2]);
-    EXPECT_GE(value, last);
-    EXPECT_GE(file, lastFile);
-    last = value;
-    lastFile = file;
-    ++bars;
+  const std::vector<test::BarDrawing> bars = test::barDrawings(text);
+  for (size_t i = 1; i < bars.size(); ++i) {
+    EXPECT_GE(bars[i].percent, bars[i - 1].percent);
+    EXPECT_GE(bars[i].file, bars[i - 1].file);
   }
-  EXPECT_EQ(last, 100);
-  EXPECT_GT(bars, 4);
-  EXPECT_LT(bars, 200) << "the bar is drawn only when it changes";
+  ASSERT_GT(bars.size(), 4u);
+  EXPECT_EQ(bars.back().percent, 100);
+  EXPECT_LT(bars.size(), 200u) << "the bar is drawn only when it changes";
   EXPECT_NE(text.find("\r\033[KError: something\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K");  // taken off at the end
 }

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -143,6 +144,26 @@ int64_t countLines(std::string_view text) {
   }
   if (!text.empty() && text.back() != '\r' && text.back() != '\n') ++lines;
   return lines;
+}
+
+std::vector<BarDrawing> barDrawings(const std::string& terminalText) {
+  std::vector<BarDrawing> drawings;
+  for (size_t at = terminalText.find("] "); at != std::string::npos;
+       at = terminalText.find("] ", at + 2)) {
+    BarDrawing drawing;
+    if (std::sscanf(terminalText.c_str() + at, "] %d%%  file %d", &drawing.percent,
+                    &drawing.file) == 2) {
+      drawings.push_back(drawing);
+    }
+  }
+  return drawings;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
 }
 
 std::filesystem::path realDataDir() {

@@ -92,6 +92,17 @@ std::string packed(const std::vector<double>& values, bool littleEndian = false)
   return bytes;
 }
 
+// What the command line's progress bar showed on a terminal, in order: each drawing's
+// percentage and file number ("[###   ] 42%  file 2 / 3").
+struct BarDrawing {
+  int percent;
+  int file;
+};
+std::vector<BarDrawing> barDrawings(const std::string& terminalText);
+
+// Replaces every `from` in text by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to);
+
 // Runs body in a child process whose address space may grow by only extraBytes
 // beyond what it holds at the start; gives the child's exit status, or -1 when it
 // died from a signal.
