@@ -14,6 +14,7 @@
 #include "cli/arguments.h"
 #include "cli/command_table.h"
 #include "cli/help.h"
+#include "cli/interruption.h"
 #include "cli/summary.h"
 #include "cli/terminal_host.h"
 #include "convert/conversion_run.h"
@@ -230,9 +231,10 @@ int runCommand(const std::vector<std::string>& words) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (arguments.command == "gui") return startWindow(words);
+  catchInterruptions();
   try {
     TerminalHost host(arguments.verbosity, ::isatty(STDERR_FILENO), arguments.logFile);
-    int status;
+    int status = 0;
     try {
       status = runJob(arguments, host);
     } catch (const UsageError&) {
@@ -241,6 +243,12 @@ int runCommand(const std::vector<std::string>& words) {
     } catch (const std::exception& e) {  // the engine's errors, or out of memory or threads
       host.log(std::string("Error: ") + e.what());
       status = 1;
+    } catch (const Stopped&) {
+      // only a signal stops a job here: reported below
+    }
+    if (interruptingSignal() != 0) {
+      host.log("Interrupted");
+      status = interruptedStatus(interruptingSignal());
     }
     host.finish();
     return status;

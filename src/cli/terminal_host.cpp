@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/interruption.h"
 #include "cli/summary.h"
 #include "core/error.h"
 
@@ -42,10 +43,7 @@ void TerminalHost::fileDone(const FileResult& result) {
   results_.push_back(result);
   if (result.error.empty()) {
     say(summaryLine(result));
-    if (const auto warning = zeroScanWarning(result)) {
-      if (logFile_) *logFile_ << *warning << '\n';
-      say(*warning);
-    }
+    if (const auto warning = zeroScanWarning(result)) say(*warning);
   }
   if (total_ > 0) advance(static_cast<double>(current_) / total_);
 }
@@ -69,6 +67,8 @@ std::optional<std::string> TerminalHost::askSaveFileName() {
   if (answer.empty()) return std::nullopt;
   return answer;
 }
+
+bool TerminalHost::stopRequested() { return interruptingSignal() != 0; }
 
 void TerminalHost::finish() {
   clearBar();

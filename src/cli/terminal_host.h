@@ -27,6 +27,7 @@ class TerminalHost : public Host {
   void messageBox(std::string_view text) override;
   std::optional<std::string> askSaveFileName() override;
   void fileDone(const FileResult& result) override;
+  bool stopRequested() override;  // after SIGINT or SIGTERM
 
   void setSaveAnswers(std::deque<std::string> answers) { saveAnswers_ = std::move(answers); }
   // A line for standard error outside the log (summaries, warnings, the run's own

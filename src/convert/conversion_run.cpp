@@ -1,12 +1,15 @@
 #include "convert/conversion_run.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "convert/converted_writer.h"
+#include "convert/mzml_reader.h"
 #include "convert/mzxml_reader.h"
 #include "convert/post_processing.h"
 #include "core/error.h"
 #include "core/file_names.h"
+#include "core/output_file.h"
 #include "core/parallel_runner.h"
 
 namespace orbenal::convert {
@@ -47,10 +50,14 @@ std::optional<std::string> setConverterOption(ConverterSettings& settings, std::
 
 namespace {
 
-// Reads, reworks and writes one mzXML file; returns what it came to.
-FileResult convertFile(ConverterState& table, const ConverterSettings& settings,
-                       const std::string& path, const BatchOptions& batch, Host& fileHost) {
-  LoadMZXML(table, path, fileHost);
+using Loader = void (*)(ConverterState&, const std::string&, Host&);
+
+// Reads (with load), reworks and writes one file; returns what it came to and the
+// commit of its output.
+core::FileOutcome convertFile(ConverterState& table, const ConverterSettings& settings,
+                              const std::string& path, Loader load, const BatchOptions& batch,
+                              Host& fileHost) {
+  load(table, path, fileHost);
   fileHost.log("Status: All done!");
   fileHost.progress(0, 0);
   RemoveZeroValues(table, fileHost);
@@ -63,13 +70,14 @@ FileResult convertFile(ConverterState& table, const ConverterSettings& settings,
     IsotopeCorrection(table, fileHost);
   }
   fileHost.log("Saving file");
-  // The writer appends ".MGX" to the name it is given.
+  // The writer appends ".MGX" to the name it is given; x.mzML.gz is named as x.mzML.
+  const std::string name = core::withoutGzipSuffix(path);
   const std::string stem =
       batch.outputFolder.empty()
-          ? path
-          : (std::filesystem::path(batch.outputFolder) / std::filesystem::path(path).filename())
+          ? name
+          : (std::filesystem::path(batch.outputFolder) / std::filesystem::path(name).filename())
                 .string();
-  BatchSave(table, stem, fileHost);
+  core::Completion commit = core::commitLater(BatchSave(table, stem, fileHost));
   FileResult result;
   result.input = path;
   result.output = stem + ".MGX";
@@ -77,7 +85,7 @@ FileResult convertFile(ConverterState& table, const ConverterSettings& settings,
     ++result.scansRead;
     result.scansWritten += table.LScanTable[s].MSLevel > 0;
   }
-  return result;
+  return {result, commit};
 }
 
 }  // namespace
@@ -86,7 +94,9 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
                   const std::vector<std::string>& files, Host& host, int jobs,
                   const BatchOptions& batch) {
   host.log("batch processing: ");
-  const bool parallel = jobs > 1 && files.size() > 1;
+  const int filesAtOnce =
+      static_cast<int>(std::min<size_t>(core::threadsToUse(jobs), files.size()));
+  const bool parallel = filesAtOnce > 1;
   const auto stopBefore = [&](size_t, Host&) { return state.FlagABort.load(); };
   const auto convertListed = [&](size_t i, Host& fileHost) {
     ConverterState own;
@@ -95,24 +105,28 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
     fileHost.log(std::to_string(i) + " : " + path);
     table.LScanTable.clear();
     table.LScanIndex = 0;
-    const std::string extension = core::lowerExtension(path);
+    // A gzip file is read as what it holds: x.mzML.gz as x.mzML.
+    const std::string extension = core::lowerExtension(core::withoutGzipSuffix(path));
     fileHost.log("Loading file: " + path);
-    if (extension != ".mzxml") {
+    const Loader load = extension == ".mzxml"  ? LoadMZXML
+                        : extension == ".mzml" ? LoadMZML
+                                               : nullptr;
+    if (load == nullptr) {
       fileHost.messageBox("file type: " + extension + " is not yet supported.");
-      return;
+      return core::Completion{};
     }
-    FileResult result;
+    core::FileOutcome outcome;
     try {
-      result = convertFile(table, settings, path, batch, fileHost);
+      outcome = convertFile(table, settings, path, load, batch, fileHost);
     } catch (const Error& e) {
       if (!batch.keepGoing) throw;
       fileHost.log(std::string("Error: ") + e.what());
-      result.input = path;
-      result.error = e.what();
+      outcome.result.input = path;
+      outcome.result.error = e.what();
     }
-    fileHost.fileDone(result);
+    return core::commitAndReport(std::move(outcome), fileHost);
   };
-  core::runInListOrder(files.size(), jobs, host, stopBefore, convertListed);
+  core::runInListOrder(files.size(), filesAtOnce, host, stopBefore, convertListed);
   host.log("All done");
 }
 

@@ -70,8 +70,7 @@ void appendScan(std::string& out, const LTscan& scan) {
 
 }  // namespace
 
-void BatchSave(const ConverterState& state, const std::string& inputPath, Host& host) {
-  if (inputPath.empty()) return;
+core::OutputFile BatchSave(const ConverterState& state, const std::string& inputPath, Host& host) {
   const std::string path = inputPath + ".MGX";
   host.log("saving file as: " + path);
   // Slot 0 holds no scan; any other slot without an MS level is a scan element the file
@@ -91,10 +90,10 @@ void BatchSave(const ConverterState& state, const std::string& inputPath, Host& 
     appendScan(file.buffer(), scan);
     file.flushIfFull();
     host.progress(static_cast<int>(s), maximum);
-    if (s % 100 == 0) host.processPendingMessages();
+    if (s % 100 == 0) host.stopIfRequested();
   }
-  file.commit();
   host.progress(0, maximum);
+  return file;
 }
 
 }  // namespace orbenal::convert

@@ -169,7 +169,7 @@ void RemoveZeroValues(ConverterState& state, Host& host) {
       scan.PeakIntensity[0] = 0;
     }
     host.progress(static_cast<int>(s), maximum);
-    if (s % 100 == 0) host.processPendingMessages();
+    if (s % 100 == 0) host.stopIfRequested();
   }
   host.progress(0, maximum);
   host.log("Done: Removing zero values");
@@ -210,7 +210,7 @@ void ComputeRelPeakIntensity(ConverterState& state, Host& host) {
     scan.IgnoreScan = scan.HighestIntensity < 10.0;
     if (scan.IgnoreScan) continue;
     host.progress(static_cast<int>(s), maximum);
-    if (s % 100 == 0) host.processPendingMessages();
+    if (s % 100 == 0) host.stopIfRequested();
   }
   host.log("Done: Computing relative peak intensities");
   host.progress(0, maximum);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "core/error.h"
 
@@ -34,6 +36,12 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   temporaryPath_ = pattern;
   buffer_.reserve(kBufferSize + 4096);
 }
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporaryPath_(std::exchange(other.temporaryPath_, {})),
+      buffer_(std::move(other.buffer_)),
+      descriptor_(std::exchange(other.descriptor_, -1)) {}
 
 OutputFile::~OutputFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
@@ -69,18 +77,29 @@ void OutputFile::writeAll(std::string_view bytes) {
   }
 }
 
-void OutputFile::commit() {
+void OutputFile::finish() {
+  if (descriptor_ < 0) return;
   flush();
+  std::string().swap(buffer_);
   if (::fchmod(descriptor_, newFileMode()) != 0) fail(std::strerror(errno));
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (::close(descriptor) != 0) fail(std::strerror(errno));
+}
+
+void OutputFile::commit() {
+  finish();
   if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) fail(std::strerror(errno));
   temporaryPath_.clear();
 }
 
 void OutputFile::fail(const std::string& what) {
   throw Error("Cannot write file: " + what, SourcePlace{path_, 0});
+}
+
+std::function<void()> commitLater(OutputFile file) {
+  file.finish();
+  return [file = std::make_shared<OutputFile>(std::move(file))] { file->commit(); };
 }
 
 void writeLinesFile(const std::string& path, const std::vector<std::string>& lines) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,10 @@ class OutputFile {
  public:
   explicit OutputFile(std::string path);
   ~OutputFile();
+  OutputFile(OutputFile&& other) noexcept;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
+  OutputFile& operator=(OutputFile&&) = delete;
 
   void write(std::string_view bytes);
   void writeLine(std::string_view line) {  // the line and CR LF
@@ -28,7 +31,10 @@ class OutputFile {
   void flushIfFull() {
     if (buffer_.size() >= kBufferSize) flush();
   }
-  void commit();
+  // Writes what is left and closes the temporary file; it keeps its temporary name
+  // until commit().
+  void finish();
+  void commit();  // finish(), then the rename
 
   const std::string& path() const { return path_; }
 
@@ -43,6 +49,10 @@ class OutputFile {
   std::string buffer_;
   int descriptor_ = -1;
 };
+
+// Finishes the file now and returns its commit, for a batch that renames its outputs
+// in list order; the temporary file goes if the commit is dropped uncalled.
+std::function<void()> commitLater(OutputFile file);
 
 // Writes the lines, each followed by CR LF, as one complete file.
 void writeLinesFile(const std::string& path, const std::vector<std::string>& lines);

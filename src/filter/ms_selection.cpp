@@ -31,7 +31,7 @@ void DoSortMS(FilterState& state, const FilterSettings& settings, Host& host) {
       MarkMostIntense(state, scan, keep);
     }
     host.progress(static_cast<int>(n), maximum);
-    if (n % 100 == 0) host.processPendingMessages();
+    if (n % 100 == 0) host.stopIfRequested();
   }
   host.progress(0, maximum);
 }

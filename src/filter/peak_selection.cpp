@@ -117,7 +117,7 @@ void DoSortMSMS(FilterState& state, const FilterSettings& settings, Host& host) 
       MarkMostIntense(state, scan, static_cast<int64_t>(std::max(limit, -1.0)));
     }
     host.progress(static_cast<int>(n), maximum);
-    if (n % 100 == 0) host.processPendingMessages();
+    if (n % 100 == 0) host.stopIfRequested();
   }
   host.progress(0, maximum);
 }

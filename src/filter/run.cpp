@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/parallel_runner.h"
 #include "filter/ms_selection.h"
 #include "filter/peak_selection.h"
@@ -21,11 +22,13 @@ std::string normalisedPath(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
-// Every step of one file, in order, each under its option; returns what it came to.
-FileResult filterFile(FilterState& state, const FilterSettings& settings,
-                      lists::PeakListState& list, const std::string& path,
-                      const std::set<std::string>& inputs, const BatchOptions& batch, Host& host,
-                      int threads) {
+// Every step of one file, in order, each under its option; returns what it came to and
+// the commit of its output. A stop is looked for between the steps, which are quick but
+// not on every file.
+core::FileOutcome filterFile(FilterState& state, const FilterSettings& settings,
+                             lists::PeakListState& list, const std::string& path,
+                             const std::set<std::string>& inputs, const BatchOptions& batch,
+                             Host& host, int threads) {
   mgf::LoadMGX(state, path, host, threads);
   RecreateIntensities(state, host);
   CalculateAverageIntensity(state, host);
@@ -33,6 +36,7 @@ FileResult filterFile(FilterState& state, const FilterSettings& settings,
   RemoveZeroValues(state, host);
   CalculateEventXIC(state, host);
   if (settings.CbForceCharge) ForceCharge(state, settings, host);
+  host.stopIfRequested();
   const bool msSteps = settings.CbExportMS && settings.RbMGX;
   if (msSteps && settings.RbMsAll) AcceptAllMSpeaks(state);
   if (msSteps && !settings.RbMsAll && settings.RbMSMax) DoSortMS(state, settings, host);
@@ -41,16 +45,19 @@ FileResult filterFile(FilterState& state, const FilterSettings& settings,
   if (settings.RbAllPeaks) KeepAllMSMSPeaks(state);
   if (settings.RbIntensePeaks) SelectByIntensity(state, settings, host);
   if (settings.CBLowPass) AllowLowPAss(state, settings, host);
+  host.stopIfRequested();
   if (settings.RbNoScanLevelInclusion && settings.RbNoScanLevelExclusion) {
     for (const GTScan& scan : state.ScanTable) AcceptAllPeaks(state, scan);
   } else {
     lists::InExcludePeaks(state, settings, list, host);
   }
+  host.stopIfRequested();
   CountExportPeaks(state, host);
   const RejectionTally tally = FilterExportScans(state, settings, host);
   RenumberExportScans(state);
   LinkParentScans(state, host);
   if (settings.CbParentScanOnly) SelectOnlyPArents(state, host);
+  host.stopIfRequested();
 
   FileResult result;
   result.input = path;
@@ -65,20 +72,21 @@ FileResult filterFile(FilterState& state, const FilterSettings& settings,
   const std::string output = outputName(path, settings, batch.outputFolder);
   if (inputs.count(normalisedPath(output)) > 0) {
     host.log("Error: output " + output + " is one of the input files; not written");
-    return result;
+    return {result, {}};
   }
-  mgf::SaveMGX(state, settings, output, host, threads);
+  core::Completion commit = core::commitLater(mgf::SaveMGX(state, settings, output, host, threads));
   result.output = output;
   for (const GTScan& scan : state.ScanTable) {
     result.scansWritten += (scan.MSlevel > 1 || settings.RbMGX) && scan.ExportScan;
   }
-  return result;
+  return {result, commit};
 }
 
 }  // namespace
 
-std::string outputName(const std::string& inputPath, const FilterSettings& settings,
+std::string outputName(const std::string& input, const FilterSettings& settings,
                        const std::string& outputFolder) {
+  const std::string inputPath = core::withoutGzipSuffix(input);
   const size_t slash = inputPath.rfind('/');
   std::string folder = slash == std::string::npos ? "" : inputPath.substr(0, slash + 1);
   if (!outputFolder.empty()) folder = outputFolder + (outputFolder.back() == '/' ? "" : "/");
@@ -99,17 +107,18 @@ void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakLis
   lists::ActivateInclusionExclusion(list);
   std::set<std::string> inputs;
   for (const std::string& file : files) inputs.insert(normalisedPath(file));
-  // Several jobs: each file gets a table and a copy of the list of its own.
-  const bool parallel = jobs > 1 && files.size() > 1;
+  const int threads = core::threadsToUse(jobs);
+  // Several files at once: each gets a table and a copy of the list of its own.
+  const bool parallel = threads > 1 && files.size() > 1;
   // Threads that no file would use read and write each file in parts instead.
-  const int filesAtOnce = parallel ? static_cast<int>(std::min<size_t>(jobs, files.size())) : 1;
-  const int threadsPerFile = std::max(1, jobs / filesAtOnce);
-  std::atomic<bool> aborted{false};
-  const auto stopBefore = [&](size_t, Host& fileHost) {
+  const int filesAtOnce = parallel ? static_cast<int>(std::min<size_t>(threads, files.size())) : 1;
+  const int threadsPerFile = std::max(1, threads / filesAtOnce);
+  bool aborted = false;
+  const auto stopBefore = [&](size_t, Host& runHost) {
     FilterState unused;
-    FlushBetweenFiles(parallel ? unused : state, fileHost);
+    FlushBetweenFiles(parallel ? unused : state, runHost);
     if (!state.AbortRequested.exchange(false)) return false;
-    fileHost.log("Aborting conversion per request");
+    runHost.log("Aborting conversion per request");
     aborted = true;
     return true;
   };
@@ -117,20 +126,20 @@ void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakLis
     FilterState ownState;
     lists::PeakListState ownList = parallel ? list : lists::PeakListState{};
     const std::string& path = files[i];
-    FileResult result;
+    core::FileOutcome outcome;
     try {
-      result = filterFile(parallel ? ownState : state, settings, parallel ? ownList : list, path,
-                          inputs, batch, fileHost, threadsPerFile);
+      outcome = filterFile(parallel ? ownState : state, settings, parallel ? ownList : list, path,
+                           inputs, batch, fileHost, threadsPerFile);
     } catch (const Error& e) {
       const Error placed = e.hasPlace() ? e : Error(e.message(), SourcePlace{path, 0});
       if (!batch.keepGoing) throw placed;
       fileHost.log(std::string("Error: ") + placed.what());
-      result.input = path;
-      result.error = placed.what();
+      outcome.result.input = path;
+      outcome.result.error = placed.what();
     }
-    fileHost.fileDone(result);
+    return core::commitAndReport(std::move(outcome), fileHost);
   };
-  core::runInListOrder(files.size(), jobs, host, stopBefore, filterListed);
+  core::runInListOrder(files.size(), filesAtOnce, host, stopBefore, filterListed);
   if (parallel && !(settings.RbNoScanLevelInclusion && settings.RbNoScanLevelExclusion)) {
     lists::refreshSelectedFromTicks(list);  // as the last file's application left it
   }

@@ -132,7 +132,7 @@ void RecreateIntensities(FilterState& state, Host& host) {
     scan.FPrecursorIntensity = toSingle(value);
     scan.SprecursorIntensity = core::nearestIntText(value);
     host.progress(static_cast<int>(n), maximum);
-    if (n % 100 == 0) host.processPendingMessages();
+    if (n % 100 == 0) host.stopIfRequested();
   }
   host.progress(0, maximum);
   host.log("Done: Checking intensities");

@@ -21,8 +21,9 @@ MergeOutcome MergeFiles(const std::vector<std::string>& files, Host& host) {
   for (const std::string& path : files) {
     output = folderOf(path) + "Merged.txt";
     host.log("Loading file : " + path);
+    host.stopIfRequested();
     try {
-      texts.push_back(core::readTextFile(path));
+      texts.push_back(core::readDataText(path));
     } catch (const Error&) {
       host.log("Error: could not read " + path);
       ++outcome.unreadable;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/numbers_ssse3.h"
 #include "core/parallel_runner.h"
@@ -393,9 +394,11 @@ struct Helper {
 class Reader {
  public:
   Reader(FilterState& state, const std::string& path, Host& host, int threads)
-      : state_(state), path_(path), host_(host), lines_(state, path) {
-    for (int i = 1; i < threads; ++i) helpers_.push_back(std::make_unique<Helper>(path));
-  }
+      : state_(state),
+        path_(path),
+        host_(host),
+        lines_(state, path),
+        threads_(std::max(threads, 1)) {}
 
   void read() {
     host_.log("Status: Loading a file");
@@ -419,8 +422,9 @@ class Reader {
         state_.ScanTable.reserve(std::min(promised, pieces.fileSize() / sizeof(GTScan)));
       }
       done += piece.size();
-      host_.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), progressMaximum_);
-      host_.processPendingMessages();
+      const size_t read = std::min(pieces.fileBytesRead(), pieces.fileSize());
+      host_.progress(static_cast<int>(std::min<size_t>(read >> 10, INT32_MAX)), progressMaximum_);
+      host_.stopIfRequested();
     }
     host_.log("Read lines: " + std::to_string(lines_.where().lines - 1) + " lines");
     state_.ScanCounter += static_cast<int32_t>(state_.ScanTable.size());
@@ -439,8 +443,10 @@ class Reader {
   // then appended in order, as if read one after another.
   void readPiece(std::string_view piece) {
     constexpr size_t kSmallestPart = 256 << 10;  // smaller ones are not worth a thread
-    const size_t most = std::clamp<size_t>(piece.size() / kSmallestPart, 1, helpers_.size() + 1);
+    const size_t most =
+        std::clamp<size_t>(piece.size() / kSmallestPart, 1, static_cast<size_t>(threads_));
     const std::vector<std::string_view> parts = partsAtScanStarts(piece, most);
+    while (helpers_.size() + 1 < parts.size()) helpers_.push_back(std::make_unique<Helper>(path_));
     // A helper keeps its own error, which needs the lines before its part to be counted.
     core::runSideBySide(parts.size(), [&](size_t k) {
       if (k == 0) return lines_.read(parts[0]);
@@ -478,7 +484,8 @@ class Reader {
   const std::string& path_;
   Host& host_;
   LineReader lines_;
-  std::vector<std::unique_ptr<Helper>> helpers_;
+  int threads_;
+  std::vector<std::unique_ptr<Helper>> helpers_;  // made when a piece has work for them
   int progressMaximum_ = 0;
 };
 
@@ -494,7 +501,8 @@ std::string timeOfDay() {
 }
 
 void LoadMGX(FilterState& state, const std::string& path, Host& host, int threads) {
-  Reader(state, path, host, threads).read();
+  // A gzip file is inflated piece by piece on this thread: its pieces are read in order.
+  Reader(state, path, host, core::isGzipName(path) ? 1 : threads).read();
 }
 
 }  // namespace orbenal::mgf

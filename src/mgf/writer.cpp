@@ -109,8 +109,8 @@ void appendScan(std::string& out, const FilterState& state, const GTScan& scan, 
 
 }  // namespace
 
-void SaveMGX(const FilterState& state, const FilterSettings& settings, const std::string& path,
-             Host& host, int threads) {
+core::OutputFile SaveMGX(const FilterState& state, const FilterSettings& settings,
+                         const std::string& path, Host& host, int threads) {
   host.log("Saving file " + path);
   const bool mgx = settings.RbMGX;
   const bool ghost = mgx && settings.RbGhostRejected;
@@ -128,15 +128,17 @@ void SaveMGX(const FilterState& state, const FilterSettings& settings, const std
   // Runs of scans of about a megabyte of text: the first of each round is written here,
   // the others side by side on threads of their own and then in order.
   constexpr size_t kSlotsPerRun = 50000;
-  std::vector<std::string> texts(static_cast<size_t>(std::max(threads, 1)) - 1);
+  const auto runsAtOnce = static_cast<size_t>(std::max(threads, 1));
+  std::vector<std::string> texts;  // one per run but the first, as many as there is work for
   for (size_t next = 0; next < scans.size();) {
     std::vector<size_t> cuts{next};
-    while (cuts.size() <= texts.size() + 1 && next < scans.size()) {
+    while (cuts.size() <= runsAtOnce && next < scans.size()) {
       for (size_t slots = 0; next < scans.size() && slots < kSlotsPerRun; ++next) {
         slots += scans[next].slotCount + 1;
       }
       cuts.push_back(next);
     }
+    texts.resize(std::max(texts.size(), cuts.size() - 2));
     core::runSideBySide(cuts.size() - 1, [&](size_t k) {
       if (k == 0) return append(file.buffer(), cuts[0], cuts[1]);
       texts[k - 1].clear();
@@ -145,10 +147,10 @@ void SaveMGX(const FilterState& state, const FilterSettings& settings, const std
     for (size_t k = 1; k + 1 < cuts.size(); ++k) file.write(texts[k - 1]);
     file.flushIfFull();
     host.progress(static_cast<int>(next - 1), maximum);
-    host.processPendingMessages();
+    host.stopIfRequested();
   }
-  file.commit();
   host.progress(0, maximum);
+  return file;
 }
 
 }  // namespace orbenal::mgf

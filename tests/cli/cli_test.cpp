@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "cli/commands.h"
 #include "support/test_support.h"
@@ -139,10 +143,35 @@ TEST(CommandLine, JobErrorsExitWith1AndNameTheFile) {
             "Error: " + dir.file("bad.mgf") + ":2: List index out of bounds (1)");
 }
 
-// Out of memory ends the job with its message and status 1, not with a crash. The
-// child process gets 16 MB of address space beyond what it has; the file's table needs
-// more.
-TEST(CommandLine, RunningOutOfMemoryIsAnErrorNotACrash) {
+// Runs the command line in a child process whose address space may grow by `room`
+// bytes beyond what it has; returns its exit status, or -1 when it crashed.
+int runWithRoom(const TempDir& dir, const Lines& words, rlim_t room) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + room;
+    const rlimit space{limit, limit};
+    ::setrlimit(RLIMIT_AS, &space);
+    ::_exit(run(dir, words).status);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool anyTemporaryFile(const TempDir& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// What a lack of memory or threads does: the job ends with its message and status 1,
+// not with a crash, and leaves no temporary file; a number of jobs far beyond the work
+// costs nothing.
+TEST(CommandLine, RunningOutOfMemoryOrThreadsIsAnErrorNotACrash) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
 #else
@@ -150,23 +179,75 @@ TEST(CommandLine, RunningOutOfMemoryIsAnErrorNotACrash) {
   std::string text;
   while (text.size() < (32 << 20)) text += kScan;
   dir.write("big.mgf", text);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (16 << 20);
-    const rlimit space{limit, limit};
-    ::setrlimit(RLIMIT_AS, &space);
-    ::_exit(run(dir, {"filter", "big.mgf"}).status);
+  Lines six = {"filter", "--jobs", "6"};
+  for (int i = 0; i < 6; ++i) six.push_back(dir.write(std::to_string(i) + ".mgf", kScan));
+  pthread_attr_t defaults;
+  ::pthread_getattr_default_np(&defaults);
+  size_t stack = 0;
+  ::pthread_attr_getstacksize(&defaults, &stack);
+  ::pthread_attr_destroy(&defaults);
+  struct Case {
+    const char* name;
+    Lines words;
+    rlim_t room;
+    int status;
+    std::string logged;  // a line of the log
+  };
+  const std::vector<Case> cases = {
+      // The file's table needs more than 16 MB.
+      {"memory", {"filter", "big.mgf"}, 16 << 20, 1, "Error: std::bad_alloc"},
+      // Room for one thread's stack, not for two.
+      {"threads", six, stack * 3 / 2, 1,
+       "Error: Cannot start a thread: Resource temporarily unavailable"},
+      {"jobs far beyond the work",
+       {"filter", "--jobs", "10000000", "0.mgf"},
+       256 << 20,
+       0,
+       "ALL DONE!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.words == six && std::thread::hardware_concurrency() < 2) continue;  // one thread
+    EXPECT_EQ(runWithRoom(dir, c.words, c.room), c.status);
+    const std::string log = test::readFile(dir.file("run.log"));
+    EXPECT_NE(log.find(c.logged + "\n"), std::string::npos) << log;
+    EXPECT_FALSE(anyTemporaryFile(dir));
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string log = test::readFile(dir.file("run.log"));
-  EXPECT_NE(log.find("Error: std::bad_alloc"), std::string::npos) << log;
 #endif
+}
+
+// SIGINT or SIGTERM while a large file is written: the temporary output goes, earlier
+// outputs stay, and the run ends with "Interrupted" and 128 + the signal.
+TEST(CommandLine, ASignalStopsTheRunAndRemovesItsTemporaryOutput) {
+  TempDir dir;
+  std::string scan = "BEGIN IONS\nTITLE=t\nPEPMASS=500.5 20000\nCHARGE=2+\n";
+  for (int mz = 200; mz < 260; ++mz)
+    scan += std::to_string(mz) + ".5 " + std::to_string(mz * 70) + "\n";
+  scan += "END IONS\n";
+  std::string text;
+  while (text.size() < (64 << 20)) text += scan;
+  dir.write("big.mgf", text);
+  dir.write("small.mgf", kScan);
+  for (const auto& [signal, jobs] : {std::pair{SIGINT, "1"}, {SIGTERM, "2"}}) {
+    SCOPED_TRACE(signal);
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(run(dir, {"filter", "--jobs", jobs, "small.mgf", "big.mgf"}).status);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!anyTemporaryFile(dir) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_FALSE(anyTemporaryFile(dir));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("Dynamic_small.mgf.MGF")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Dynamic_big.mgf.MGF")));
+    const std::string log = test::readFile(dir.file("run.log"));
+    EXPECT_TRUE(log.ends_with("\nInterrupted\n")) << log;
+    std::filesystem::remove(dir.file("Dynamic_small.mgf.MGF"));
+  }
 }
 
 TEST(CommandLine, ANoiseProfileTurnedIntoAListRemovesThosePeaks) {

@@ -25,16 +25,8 @@ namespace {
 using test::packed;
 using test::RecordingHost;
 using test::TempDir;
+using test::zlibbed;
 using Lines = std::vector<std::string>;
-
-std::string zlibbed(const std::string& bytes) {
-  uLongf size = compressBound(bytes.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size,
-           reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-  out.resize(size);
-  return out;
-}
 
 std::string mzxml(const std::string& scans) {
   return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<mzXML>\n<msRun scanCount=\"1\">\n" +
@@ -160,7 +152,8 @@ TEST(LoadMZXML, ReadsEveryLayout) {
        {0, 150.25},
        {0, 10.5}},
       {"little-endian, zlib",
-       "<scan num=\"1\" msLevel=\"2\"><peaks precision=\"32\" byteOrder=\"little\" "
+       "<scan num=\"1\" msLevel=\"2\" peaksCount=\"1\"><peaks precision=\"32\" "
+       "byteOrder=\"little\" "
        "compressionType=\"zlib\">" +
            encodeBase64(zlibbed(packed<float>({111, 222}, true))) + "</peaks></scan>",
        2,
@@ -460,7 +453,7 @@ TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
   TempDir dir;
   RecordingHost host;
   const std::string input = dir.file("run1.mzXML");
-  BatchSave(state, input, host);
+  BatchSave(state, input, host).commit();
   EXPECT_EQ(host.lines,
             (Lines{"saving file as: " + input + ".MGX", "Skipped 1 scans without an MS level"}));
   EXPECT_EQ(test::readFile(input + ".MGX"),
@@ -509,7 +502,7 @@ TEST(BatchSave, ValuesFarBeyondSinglePrecisionAreWrittenInFull) {
   TempDir dir;
   RecordingHost host;
   const std::string input = dir.file("huge.mzXML");
-  BatchSave(state, input, host);
+  BatchSave(state, input, host).commit();
   const std::string text = test::readFile(input + ".MGX");
   const std::string line =
       "17976931348623157" + std::string(292, '0') + " 1" + std::string(308, '0') + " 0\r\n";
@@ -530,7 +523,7 @@ TEST(BatchSave, AnMsmsScanWithoutPrecursorHasPepmassZero) {
   state.LScanTable[2].PrecursorMZ = 0.000004;  // rounds to nothing too
   TempDir dir;
   RecordingHost host;
-  BatchSave(state, dir.file("a.mzXML"), host);
+  BatchSave(state, dir.file("a.mzXML"), host).commit();
   const std::string text = test::readFile(dir.file("a.mzXML.MGX"));
   for (const char* number : {"1", "2"}) {
     const std::string title = "TITLE=Scan " + std::string(number) + "; level: 2; Precursor: ; ";
@@ -567,7 +560,7 @@ TEST(BatchConvert, ScansWithoutAnMsLevelAreCountedWhenSaved) {
 
 TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   TempDir dir;
-  const std::string mzml = dir.write("a.mzML", "<mzML/>");
+  const std::string other = dir.write("a.mzData.gz", test::gzipped("<mzData/>"));
   const std::string noDot = dir.write("plain", "x");
   const std::string input =
       dir.write("b.MZXML", mzxml("<scan num=\"1\" msLevel=\"1\" basePeakIntensity=\"100\"/>\n"
@@ -576,16 +569,16 @@ TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   ConverterState state;
   RecordingHost host;
   ConverterSettings settings;
-  Button2Click(state, settings, {mzml, noDot, input}, host);
-  EXPECT_FALSE(std::filesystem::exists(mzml + ".MGX"));
+  Button2Click(state, settings, {other, noDot, input}, host);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.mzData.MGX")));
   EXPECT_TRUE(std::filesystem::exists(input + ".MGX"));
-  EXPECT_EQ(host.lines, (Lines{mzml,
+  EXPECT_EQ(host.lines, (Lines{other,
                                noDot,
                                input,
                                "batch processing: ",
-                               "0 : " + mzml,
-                               "Loading file: " + mzml,
-                               "[message] file type: .mzml is not yet supported.",
+                               "0 : " + other,
+                               "Loading file: " + other,
+                               "[message] file type: .mzdata is not yet supported.",
                                "1 : " + noDot,
                                "Loading file: " + noDot,
                                "[message] file type:  is not yet supported.",
@@ -618,32 +611,81 @@ TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Correcting isotopes"), 0);
 }
 
+// Scans 1 to count, every fifth an MS1 scan, each with two peaks.
+std::string generatedScans(int count) {
+  std::string scans;
+  for (int s = 1; s <= count; ++s) {
+    scans += "<scan num=\"" + std::to_string(s) + "\" msLevel=\"" + (s % 5 == 1 ? "1" : "2") +
+             "\"><peaks precision=\"32\" byteOrder=\"network\" pairOrder=\"m/z-int\">" +
+             encodeBase64(packed<float>({150.0 + s, 1000.0 + s, 300.5, 20.0 * s})) +
+             "</peaks></scan>\n";
+  }
+  return scans;
+}
+
 TEST(BatchConvert, SeveralJobsWriteAndLogAsOneJobDoes) {
-  const auto runWith = [](int jobs, std::vector<std::string>& outputs) {
-    TempDir dir;
+  test::expectSameAsOneJob(3, [](const TempDir& dir, int jobs) {
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i) {
-      std::string scans;
-      for (int s = 1; s <= 20 * (4 - i); ++s) {
-        scans += "<scan num=\"" + std::to_string(s) + "\" msLevel=\"" + (s % 5 == 1 ? "1" : "2") +
-                 "\"><peaks precision=\"32\" byteOrder=\"network\" pairOrder=\"m/z-int\">" +
-                 encodeBase64(packed<float>({150.0 + s, 1000.0 + s, 300.5, 20.0 * s})) +
-                 "</peaks></scan>\n";
-      }
-      files.push_back(dir.write("f" + std::to_string(i) + ".mzXML", mzxml(scans)));
+      files.push_back(
+          dir.write("f" + std::to_string(i) + ".mzXML", mzxml(generatedScans(20 * (4 - i)))));
     }
     files.push_back(dir.write("notes.txt", "x"));
     ConverterState state;
     RecordingHost host;
     Button2Click(state, ConverterSettings{}, files, host, jobs);
-    for (int i = 0; i < 4; ++i)
-      outputs.push_back(test::readFile(files[static_cast<size_t>(i)] + ".MGX"));
     return host.logWithoutTime(dir.path().string());
+  });
+}
+
+// Sets the converter's abort flag when a given line is logged.
+struct AbortingHost : RecordingHost {
+  ConverterState* state = nullptr;
+  std::string trigger;
+  void log(std::string_view line) override {
+    RecordingHost::log(line);
+    if (line == trigger) state->FlagABort = true;
+  }
+};
+
+// An error in the middle of a batch, or an abort, ends several files at once as it ends
+// one file at a time: the same files, bytes and log. The files that had started after
+// the last one shown (small ones, done before a large one) are dropped.
+TEST(BatchConvert, ErrorsAndAbortsEndSeveralJobsAsOneJob) {
+  const std::string large = generatedScans(5000);
+  const std::string small = generatedScans(3);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string abortAfter;  // the abort flag is set when this line + the first file is logged
   };
-  std::vector<std::string> one;
-  std::vector<std::string> three;
-  EXPECT_EQ(runWith(3, three), runWith(1, one));
-  EXPECT_EQ(three, one);
+  const std::vector<Case> cases = {
+      {"error",
+       {{"a.mzXML", mzxml(small)},
+        {"b.mzXML", mzxml(large + "<scan num=\"1\" msLevel=\"x1\" basePeakMz=\"?\"/>")},
+        {"c.mzXML", mzxml(small)}},
+       "no abort"},
+      {"abort",
+       {{"a.mzXML", mzxml(large)}, {"b.mzXML", mzxml(small)}, {"c.mzXML", mzxml(small)}},
+       "Loading file: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::expectSameAsOneJob(2, [&c](const TempDir& dir, int jobs) {
+      std::vector<std::string> files;
+      for (const auto& [name, text] : c.files) files.push_back(dir.write(name, text));
+      ConverterState state;
+      AbortingHost host;
+      host.state = &state;
+      host.trigger = c.abortAfter + files[0];
+      try {
+        Button2Click(state, ConverterSettings{}, files, host, jobs);
+      } catch (const Error& e) {
+        host.lines.push_back(std::string("error: ") + e.what());
+      }
+      return host.logWithoutTime(dir.path().string());
+    });
+  }
 }
 
 // The first peaks element of a file, decoded here without the reader.

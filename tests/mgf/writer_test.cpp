@@ -72,7 +72,7 @@ std::string written(const FilterSettings& settings) {
   TempDir dir;
   RecordingHost host;
   const std::string path = dir.file("out.MGF");
-  SaveMGX(state, settings, path, host);
+  SaveMGX(state, settings, path, host).commit();
   EXPECT_EQ(host.lines, std::vector<std::string>{"Saving file " + path});
   return test::readFile(path);
 }
@@ -178,7 +178,7 @@ std::string writeMgx(FilterState& state, const std::string& path) {
   mgx.RbMGF = false;
   exportEverything(state);
   RecordingHost host;
-  SaveMGX(state, mgx, path, host);
+  SaveMGX(state, mgx, path, host).commit();
   return test::readFile(path);
 }
 
@@ -296,10 +296,10 @@ TEST(SaveMGX, WritingOnThreadsChangesNothing) {
     FilterSettings settings;
     settings.RbMGX = mgx;
     settings.RbGhostRejected = mgx;
-    SaveMGX(state, settings, dir.file("one"), host, 1);
+    SaveMGX(state, settings, dir.file("one"), host, 1).commit();
     const std::string one = test::readFile(dir.file("one"));
     for (int threads : {2, 3}) {
-      SaveMGX(state, settings, dir.file("several"), host, threads);
+      SaveMGX(state, settings, dir.file("several"), host, threads).commit();
       EXPECT_TRUE(test::readFile(dir.file("several")) == one) << mgx << " " << threads;
     }
   }

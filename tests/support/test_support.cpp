@@ -4,10 +4,12 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -73,6 +75,35 @@ std::string readFile(const std::string& path) {
   return buffer.str();
 }
 
+namespace {
+
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    contents[entry.path().filename().string()] = readFile(entry.path().string());
+  }
+  return contents;
+}
+
+std::vector<std::string> namesOf(const std::map<std::string, std::string>& contents) {
+  std::vector<std::string> names;
+  for (const auto& entry : contents) names.push_back(entry.first);
+  return names;
+}
+
+}  // namespace
+
+void expectSameAsOneJob(
+    int jobs, const std::function<std::vector<std::string>(const TempDir&, int jobs)>& runBatch) {
+  TempDir oneDir;
+  TempDir severalDir;
+  EXPECT_EQ(runBatch(severalDir, jobs), runBatch(oneDir, 1));
+  const auto one = folderContents(oneDir.path());
+  const auto several = folderContents(severalDir.path());
+  EXPECT_EQ(namesOf(several), namesOf(one));
+  EXPECT_TRUE(several == one);  // too long to print
+}
+
 std::string joinLines(const std::vector<std::string>& lines, const std::string& end) {
   std::string text;
   for (const std::string& line : lines) text += line + end;
@@ -117,6 +148,52 @@ int64_t countLines(std::string_view text) {
 std::filesystem::path realDataDir() {
   const std::filesystem::path dir(ORBENAL_REAL_DATA_DIR);
   return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
+}
+
+int statusWithLittleMemory(size_t extraBytes, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + extraBytes;
+    const rlimit space{limit, limit};
+    ::setrlimit(RLIMIT_AS, &space);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+// Deflates bytes as one stream with the given window bits (15: zlib, 31: gzip).
+std::string deflated(std::string_view bytes, int windowBits) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+}  // namespace
+
+std::string zlibbed(std::string_view bytes) { return deflated(bytes, 15); }
+
+std::string gzipped(std::string_view bytes, int members) {
+  std::string out;
+  const size_t step = bytes.size() / static_cast<size_t>(members) + 1;
+  for (int k = 0; k < members; ++k) {
+    out += deflated(bytes.substr(std::min(bytes.size(), k * step), step), 31);
+  }
+  return out;
 }
 
 std::vector<std::string> realFiles(const std::string& extension) {
