@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
@@ -42,51 +41,51 @@ struct Budget {
 
 // Runs work in a child process within the budget; returns what went wrong, or "".
 std::string withinBudget(const Budget& budget, const std::function<void()>& work) {
-  int pipe[2];
-  if (::pipe(pipe) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe[0]);
-    const auto seconds = static_cast<rlim_t>(budget.seconds) + 2;
-    const rlimit cpu{seconds, seconds};
-    ::setrlimit(RLIMIT_CPU, &cpu);
-    if (!kSanitized) {
-      const rlim_t bytes = static_cast<rlim_t>(budget.megabytes) << 20;
-      const rlimit space{bytes, bytes};
-      ::setrlimit(RLIMIT_AS, &space);
-    }
-    std::string failure;
-    try {
-      work();
-    } catch (const std::exception& e) {
-      failure = std::string("threw: ") + e.what();
-    }
-    if (!failure.empty()) (void)!::write(pipe[1], failure.data(), failure.size());
-    ::_exit(0);
-  }
-  ::close(pipe[1]);
-  std::string failure;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-    failure.append(buffer, static_cast<size_t>(got));
-  ::close(pipe[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  const double used = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-  if (!failure.empty()) return failure;
-  if (!WIFEXITED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-  if (used > budget.seconds) return "took " + std::to_string(used) + " s";
+  const test::ChildOutcome outcome = test::runInChild(
+      [&budget] {
+        const auto seconds = static_cast<rlim_t>(budget.seconds) + 2;
+        const rlimit cpu{seconds, seconds};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        if (!kSanitized) {
+          const rlim_t bytes = static_cast<rlim_t>(budget.megabytes) << 20;
+          const rlimit space{bytes, bytes};
+          ::setrlimit(RLIMIT_AS, &space);
+        }
+      },
+      work);
+  if (!outcome.message.empty()) return "threw: " + outcome.message;
+  if (!WIFEXITED(outcome.status))
+    return "killed by signal " + std::to_string(WTERMSIG(outcome.status));
+  if (outcome.seconds > budget.seconds) return "took " + std::to_string(outcome.seconds) + " s";
   return "";
 }
 
 std::string crOnlyLines() { return std::string(4 << 20, '\r'); }
 
+// Repair of a file of the text, its output name answered.
+std::function<void()> repairing(const TempDir& dir, const std::string& text) {
+  const std::string input = dir.write("input.mgf", text);
+  return [&dir, input] {
+    RecordingHost host;
+    host.saveAnswers = {dir.file("fixed")};
+    mgf::FileRepair(input, host);
+  };
+}
+
 // A survey (or parent) scan of many peaks and many scans that point at it, none near a
 // peak, so that a walk per scan visits every peak.
 constexpr size_t kSurveyPeaks = 1000000;
 constexpr size_t kChildren = 100000;
+
+// An MS/MS scan whose isotope correction looks at the survey: precursor 500, charge 2,
+// any peak above 1000 counts.
+void isotopeScan(convert::LTscan& scan, int32_t survey) {
+  scan.MSLevel = 2;
+  scan.ParentScan = survey;
+  scan.PrecursorMZ = 500;
+  scan.PrecursorCharge = 2;
+  scan.PrecursorIntensity = 100;
+}
 
 struct Case {
   const char* name;
@@ -97,14 +96,7 @@ struct Case {
 const Case kCases[] = {
     {"repair of 4 MB of lines ended by CR alone",
      {10, 1024},
-     [](const TempDir& dir) {
-       const std::string input = dir.write("cr.mgf", crOnlyLines());
-       return [&dir, input] {
-         RecordingHost host;
-         host.saveAnswers = {dir.file("fixed")};
-         mgf::FileRepair(input, host);
-       };
-     }},
+     [](const TempDir& dir) { return repairing(dir, crOnlyLines()); }},
     {"merge of 4 MB of lines ended by CR alone",
      {10, 1024},
      [](const TempDir& dir) {
@@ -127,12 +119,7 @@ const Case kCases[] = {
      [](const TempDir& dir) {
        std::string text;
        for (int i = 0; i < 10000000; ++i) text += "a b\n";
-       const std::string input = dir.write("words.mgf", text);
-       return [&dir, input] {
-         RecordingHost host;
-         host.saveAnswers = {dir.file("fixed")};
-         mgf::FileRepair(input, host);
-       };
+       return repairing(dir, text);
      }},
     {"MGF whose first 4 MB are scan markers and the rest comments",
      {10, 1024},
@@ -204,14 +191,7 @@ const Case kCases[] = {
            survey.PeakMZ.push_back(100.0 + 1e-4 * static_cast<double>(k));
            survey.PeakIntensity.push_back(5000);
          }
-         for (size_t s = 2; s < state.LScanTable.size(); ++s) {
-           convert::LTscan& scan = state.LScanTable[s];
-           scan.MSLevel = 2;
-           scan.ParentScan = 1;
-           scan.PrecursorMZ = 500;
-           scan.PrecursorCharge = 2;
-           scan.PrecursorIntensity = 100;
-         }
+         for (size_t s = 2; s < state.LScanTable.size(); ++s) isotopeScan(state.LScanTable[s], 1);
          RecordingHost host;
          convert::IsotopeCorrection(state, host);
        };
@@ -233,12 +213,8 @@ const Case kCases[] = {
            state.LScanTable[i].MSLevel = 1;
          }
          for (size_t k = 0; k < 3 * kChildren; ++k) {
-           convert::LTscan& scan = state.LScanTable.emplace_back();
-           scan.MSLevel = 2;
-           scan.ParentScan = static_cast<int32_t>((1 + k % kSurveys) * buckets);
-           scan.PrecursorMZ = 500;
-           scan.PrecursorCharge = 2;
-           scan.PrecursorIntensity = 100;
+           isotopeScan(state.LScanTable.emplace_back(),
+                       static_cast<int32_t>((1 + k % kSurveys) * buckets));
          }
          RecordingHost host;
          convert::IsotopeCorrection(state, host);
@@ -258,8 +234,7 @@ double processorSecondsOf(const std::function<void()>& work) {
   const auto seconds = [] {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    return test::processorSeconds(usage);
   };
   const double before = seconds();
   work();

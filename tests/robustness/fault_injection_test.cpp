@@ -27,33 +27,15 @@ using test::TempDir;
 // Runs job in a child process whose files may not grow beyond limit bytes; returns the
 // message of the Error it threw, or "" when it threw none.
 std::string underFileSizeLimit(rlim_t limit, const std::function<void()>& job) {
-  int pipe[2];
-  EXPECT_EQ(::pipe(pipe), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe[0]);
-    std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead
-    const rlimit size{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &size);
-    std::string message;
-    try {
-      job();
-    } catch (const Error& e) {
-      message = e.what();
-    }
-    if (!message.empty()) (void)!::write(pipe[1], message.data(), message.size());
-    ::_exit(0);
-  }
-  ::close(pipe[1]);
-  std::string message;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-    message.append(buffer, static_cast<size_t>(got));
-  ::close(pipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child crashed";
-  return message;
+  const test::ChildOutcome outcome = test::runInChild(
+      [limit] {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead
+        const rlimit size{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+      },
+      job);
+  EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << "the child crashed";
+  return outcome.message;
 }
 
 std::vector<std::string> filesIn(const TempDir& dir) {

@@ -228,4 +228,40 @@ std::vector<std::string> realFiles(const std::string& extension) {
   return files;
 }
 
+double processorSeconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+ChildOutcome runInChild(const std::function<void()>& limit, const std::function<void()>& job) {
+  ChildOutcome outcome;
+  int pipe[2];
+  if (::pipe(pipe) != 0) {
+    outcome.message = "no pipe";
+    return outcome;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    limit();
+    std::string message;
+    try {
+      job();
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    if (!message.empty()) (void)!::write(pipe[1], message.data(), message.size());
+    ::_exit(0);
+  }
+  ::close(pipe[1]);
+  char buffer[512];
+  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+    outcome.message.append(buffer, static_cast<size_t>(got));
+  ::close(pipe[0]);
+  rusage usage{};
+  ::wait4(child, &outcome.status, 0, &usage);
+  outcome.seconds = processorSeconds(usage);
+  return outcome;
+}
+
 }  // namespace orbenal::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -115,5 +117,20 @@ std::string gzipped(std::string_view bytes, int members = 1);
 // Folder of the real data files, or empty when they are not there.
 std::filesystem::path realDataDir();
 std::vector<std::string> realFiles(const std::string& extension);
+
+// User and system time of a resource usage, in seconds.
+double processorSeconds(const rusage& usage);
+
+// How a job run in a child process ended: the message of the exception it threw (""
+// when none), the wait status, and the processor time it took, user and system.
+struct ChildOutcome {
+  std::string message;
+  int status = 0;
+  double seconds = 0;
+};
+
+// Runs limit() and then job() in a child process, so that limits set there (time,
+// memory, file size) hold for the job alone.
+ChildOutcome runInChild(const std::function<void()>& limit, const std::function<void()>& job);
 
 }  // namespace orbenal::test
