@@ -10,7 +10,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache clang-format clang
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfast-float-dev libexpat1-dev zlib1g-dev libdeflate-dev
+  libfast-float-dev libexpat1-dev zlib1g-dev libdeflate-dev libmsnumpress-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   time dpkg-dev
 )

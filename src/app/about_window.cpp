@@ -20,7 +20,7 @@ AboutWindow::AboutWindow() {
           "the most intense peaks of each scan, applies a ticked inclusion/exclusion list of "
           "m/z values, and writes MGF or MGX next to the inputs.\n\n"
           "It also profiles the noise peaks that persist across files and turns them into "
-          "exclusion entries, repairs and merges files, and converts mzXML into MGX.\n\n"
+          "exclusion entries, repairs and merges files, and converts mzXML and mzML into MGX.\n\n"
           "The same engine runs from the command line: orbenal filter, profile, convert, "
           "repair and merge."));
   auto* layout = new QVBoxLayout(this);

@@ -131,7 +131,8 @@ void MainWindow::runJob(const std::function<void(Host&)>& job) {
 void MainWindow::Button1Click() {
   QFileDialog dialog(this);
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters({QStringLiteral("MGF (*.MGF *.mgf)"), QStringLiteral("MGX (*.MGX *.mgx)"),
+  dialog.setNameFilters({QStringLiteral("MGF (*.MGF *.mgf *.MGF.gz *.mgf.gz)"),
+                         QStringLiteral("MGX (*.MGX *.mgx *.MGX.gz *.mgx.gz)"),
                          QStringLiteral("MZXML (*.MZXML *.mzXML *.mzxml)"),
                          QStringLiteral("All files (*)")});
   dialog.selectNameFilter(QStringLiteral("All files (*)"));

@@ -17,7 +17,7 @@ struct CommandInfo {
 inline constexpr CommandInfo kCommandInfos[] = {
     {"filter", "FILE...", "filter MGF/MGX files; each output beside its input or in --out-dir"},
     {"profile", "FILE...", "noise profile: the m/z values that stand in most MS/MS scans"},
-    {"convert", "FILE...", "convert mzXML files into MGX files beside them or in --out-dir"},
+    {"convert", "FILE...", "convert mzXML and mzML (or .gz) into MGX beside them or in --out-dir"},
     {"repair", "FILE... --output NAME...", "copies without damaged peak lines"},
     {"merge", "FILE...", "all files, in order, into Merged.txt beside the last"},
     {"gui", "", "start the window (also the program orbenal-gui)"},

@@ -113,7 +113,7 @@ std::string manualPage() {
       ".PP\n.RS\norbenal profile \\-\\-to\\-list noise.txt *.mgf\n.br\n"
       "orbenal filter \\-\\-list noise.txt \\-\\-tick all \\-\\-set RbSinclusionNone=1 *.mgf\n"
       ".RE\n"
-      ".PP\nConvert mzXML files, two at a time:\n"
+      ".PP\nConvert mzXML and mzML files (also gzip-compressed), two at a time:\n"
       ".PP\n.RS\norbenal convert \\-\\-jobs 2 *.mzXML\n.RE\n"
       ".SH SEE ALSO\n\\fBorbenal\\-gui\\fR(1)\n";
   return out;

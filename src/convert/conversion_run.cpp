@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "convert/converted_writer.h"
+#include "convert/mzml_reader.h"
 #include "convert/mzxml_reader.h"
 #include "convert/post_processing.h"
 #include "core/error.h"
@@ -49,11 +50,14 @@ std::optional<std::string> setConverterOption(ConverterSettings& settings, std::
 
 namespace {
 
-// Reads, reworks and writes one mzXML file; returns what it came to and the commit of
-// its output.
+using Loader = void (*)(ConverterState&, const std::string&, Host&);
+
+// Reads (with load), reworks and writes one file; returns what it came to and the
+// commit of its output.
 core::FileOutcome convertFile(ConverterState& table, const ConverterSettings& settings,
-                              const std::string& path, const BatchOptions& batch, Host& fileHost) {
-  LoadMZXML(table, path, fileHost);
+                              const std::string& path, Loader load, const BatchOptions& batch,
+                              Host& fileHost) {
+  load(table, path, fileHost);
   fileHost.log("Status: All done!");
   fileHost.progress(0, 0);
   RemoveZeroValues(table, fileHost);
@@ -66,11 +70,12 @@ core::FileOutcome convertFile(ConverterState& table, const ConverterSettings& se
     IsotopeCorrection(table, fileHost);
   }
   fileHost.log("Saving file");
-  // The writer appends ".MGX" to the name it is given.
+  // The writer appends ".MGX" to the name it is given; x.mzML.gz is named as x.mzML.
+  const std::string name = core::withoutGzipSuffix(path);
   const std::string stem =
       batch.outputFolder.empty()
-          ? path
-          : (std::filesystem::path(batch.outputFolder) / std::filesystem::path(path).filename())
+          ? name
+          : (std::filesystem::path(batch.outputFolder) / std::filesystem::path(name).filename())
                 .string();
   core::Completion commit = core::commitLater(BatchSave(table, stem, fileHost));
   FileResult result;
@@ -100,15 +105,19 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
     fileHost.log(std::to_string(i) + " : " + path);
     table.LScanTable.clear();
     table.LScanIndex = 0;
-    const std::string extension = core::lowerExtension(path);
+    // A gzip file is read as what it holds: x.mzML.gz as x.mzML.
+    const std::string extension = core::lowerExtension(core::withoutGzipSuffix(path));
     fileHost.log("Loading file: " + path);
-    if (extension != ".mzxml") {
+    const Loader load = extension == ".mzxml"  ? LoadMZXML
+                        : extension == ".mzml" ? LoadMZML
+                                               : nullptr;
+    if (load == nullptr) {
       fileHost.messageBox("file type: " + extension + " is not yet supported.");
       return core::Completion{};
     }
     core::FileOutcome outcome;
     try {
-      outcome = convertFile(table, settings, path, batch, fileHost);
+      outcome = convertFile(table, settings, path, load, batch, fileHost);
     } catch (const Error& e) {
       if (!batch.keepGoing) throw;
       fileHost.log(std::string("Error: ") + e.what());

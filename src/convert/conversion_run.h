@@ -18,7 +18,8 @@ std::optional<std::string> setConverterOption(ConverterSettings& settings, std::
 // The converter window's log when it opens.
 extern const char* const kConverterIntroduction[12];
 
-// Converts each mzXML file (any letter case of ".mzxml") of the batch into its name +
+// Converts each mzXML and mzML file (any letter case of ".mzxml" and ".mzml", or
+// either with ".gz" after it for gzip) of the batch into its name (without ".gz") +
 // ".MGX": read, zero values removed, relative intensities, isotope correction when
 // CbAutoCorrect is on, written. Any other file is reported ("file type: ... is not yet
 // supported.") and skipped. Logs "batch processing: " first and "All done" last. With

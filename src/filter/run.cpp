@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/parallel_runner.h"
 #include "filter/ms_selection.h"
 #include "filter/peak_selection.h"
@@ -83,8 +84,9 @@ core::FileOutcome filterFile(FilterState& state, const FilterSettings& settings,
 
 }  // namespace
 
-std::string outputName(const std::string& inputPath, const FilterSettings& settings,
+std::string outputName(const std::string& input, const FilterSettings& settings,
                        const std::string& outputFolder) {
+  const std::string inputPath = core::withoutGzipSuffix(input);
   const size_t slash = inputPath.rfind('/');
   std::string folder = slash == std::string::npos ? "" : inputPath.substr(0, slash + 1);
   if (!outputFolder.empty()) folder = outputFolder + (outputFolder.back() == '/' ? "" : "/");

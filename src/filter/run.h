@@ -12,8 +12,8 @@ namespace orbenal::filter {
 
 // Where a run writes the filtered copy of an input: its folder (or outputFolder when
 // given), the peak mode's prefix ("Dynamic", EMaxPeaks, or EIntensityCutoff + "%"), "_",
-// its name, ".MGF" or ".MGX".
-std::string outputName(const std::string& inputPath, const FilterSettings& settings,
+// its name (without ".gz"), ".MGF" or ".MGX".
+std::string outputName(const std::string& input, const FilterSettings& settings,
                        const std::string& outputFolder = "");
 
 // The run over the listed files: read, every step its options enable, numbered,

@@ -23,7 +23,7 @@ MergeOutcome MergeFiles(const std::vector<std::string>& files, Host& host) {
     host.log("Loading file : " + path);
     host.stopIfRequested();
     try {
-      texts.push_back(core::readTextFile(path));
+      texts.push_back(core::readDataText(path));
     } catch (const Error&) {
       host.log("Error: could not read " + path);
       ++outcome.unreadable;

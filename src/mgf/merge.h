@@ -13,8 +13,9 @@ struct MergeOutcome {
 };
 
 // Concatenates the listed files, in order, into "Merged.txt" in the folder of the last
-// one. A file that cannot be read is logged and adds nothing; when not one could be
-// read (or none is listed) nothing is written and the failure is "nothing to merge".
+// one; a .gz file adds its inflated text. A file that cannot be read is logged and adds
+// nothing; when not one could be read (or none is listed) nothing is written and the
+// failure is "nothing to merge".
 MergeOutcome MergeFiles(const std::vector<std::string>& files, Host& host);
 
 // "Merge files": MergeFiles, then the message box "Done!" or "Merge failed: " + reason.

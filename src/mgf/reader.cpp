@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/numbers_ssse3.h"
 #include "core/parallel_runner.h"
@@ -421,7 +422,8 @@ class Reader {
         state_.ScanTable.reserve(std::min(promised, pieces.fileSize() / sizeof(GTScan)));
       }
       done += piece.size();
-      host_.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), progressMaximum_);
+      const size_t read = std::min(pieces.fileBytesRead(), pieces.fileSize());
+      host_.progress(static_cast<int>(std::min<size_t>(read >> 10, INT32_MAX)), progressMaximum_);
       host_.stopIfRequested();
     }
     host_.log("Read lines: " + std::to_string(lines_.where().lines - 1) + " lines");
@@ -499,7 +501,8 @@ std::string timeOfDay() {
 }
 
 void LoadMGX(FilterState& state, const std::string& path, Host& host, int threads) {
-  Reader(state, path, host, threads).read();
+  // A gzip file is inflated piece by piece on this thread: its pieces are read in order.
+  Reader(state, path, host, core::isGzipName(path) ? 1 : threads).read();
 }
 
 }  // namespace orbenal::mgf

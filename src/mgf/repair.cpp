@@ -34,7 +34,7 @@ bool isDamagedPeakLine(std::string_view line) {
 
 void FileRepair(const std::string& path, Host& host) {
   host.log("Status: Checking and repairing file: " + path);
-  const std::string text = core::readFileBytes(path);
+  const std::string text = core::readDataBytes(path);
   std::vector<bool> damaged;  // a bit a line, however short the lines
   int64_t read = 0;
   for (const auto& [number, line] : core::Lines(text)) {
@@ -57,7 +57,7 @@ void FileRepair(const std::string& path, Host& host) {
 void BFileRepairClick(FilterState& state, const std::vector<std::string>& files, Host& host) {
   for (const std::string& path : files) {
     FlushBetweenFiles(state, host);
-    const std::string extension = core::lowerExtension(path);
+    const std::string extension = core::lowerExtension(core::withoutGzipSuffix(path));
     if (extension == ".mgf" || extension == ".mgx") FileRepair(path, host);
   }
   host.log("Status: All files checked and attempted repaired");

@@ -165,11 +165,10 @@ LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Ho
   const int maximum = static_cast<int>(std::min<size_t>(pieces.fileSize() >> 10, INT32_MAX));
   host.progress(0, maximum);
   LineBinner lines(bins, index, path);
-  size_t done = 0;
   for (std::string_view piece; pieces.next(piece);) {
     lines.read(piece);
-    done += piece.size();
-    host.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), maximum);
+    const size_t read = std::min(pieces.fileBytesRead(), pieces.fileSize());
+    host.progress(static_cast<int>(std::min<size_t>(read >> 10, INT32_MAX)), maximum);
     host.stopIfRequested();
   }
   return lines.finish();

@@ -25,16 +25,8 @@ namespace {
 using test::packed;
 using test::RecordingHost;
 using test::TempDir;
+using test::zlibbed;
 using Lines = std::vector<std::string>;
-
-std::string zlibbed(const std::string& bytes) {
-  uLongf size = compressBound(bytes.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size,
-           reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-  out.resize(size);
-  return out;
-}
 
 std::string mzxml(const std::string& scans) {
   return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<mzXML>\n<msRun scanCount=\"1\">\n" +
@@ -160,7 +152,8 @@ TEST(LoadMZXML, ReadsEveryLayout) {
        {0, 150.25},
        {0, 10.5}},
       {"little-endian, zlib",
-       "<scan num=\"1\" msLevel=\"2\"><peaks precision=\"32\" byteOrder=\"little\" "
+       "<scan num=\"1\" msLevel=\"2\" peaksCount=\"1\"><peaks precision=\"32\" "
+       "byteOrder=\"little\" "
        "compressionType=\"zlib\">" +
            encodeBase64(zlibbed(packed<float>({111, 222}, true))) + "</peaks></scan>",
        2,
@@ -567,7 +560,7 @@ TEST(BatchConvert, ScansWithoutAnMsLevelAreCountedWhenSaved) {
 
 TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   TempDir dir;
-  const std::string mzml = dir.write("a.mzML", "<mzML/>");
+  const std::string other = dir.write("a.mzData.gz", test::gzipped("<mzData/>"));
   const std::string noDot = dir.write("plain", "x");
   const std::string input =
       dir.write("b.MZXML", mzxml("<scan num=\"1\" msLevel=\"1\" basePeakIntensity=\"100\"/>\n"
@@ -576,16 +569,16 @@ TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   ConverterState state;
   RecordingHost host;
   ConverterSettings settings;
-  Button2Click(state, settings, {mzml, noDot, input}, host);
-  EXPECT_FALSE(std::filesystem::exists(mzml + ".MGX"));
+  Button2Click(state, settings, {other, noDot, input}, host);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.mzData.MGX")));
   EXPECT_TRUE(std::filesystem::exists(input + ".MGX"));
-  EXPECT_EQ(host.lines, (Lines{mzml,
+  EXPECT_EQ(host.lines, (Lines{other,
                                noDot,
                                input,
                                "batch processing: ",
-                               "0 : " + mzml,
-                               "Loading file: " + mzml,
-                               "[message] file type: .mzml is not yet supported.",
+                               "0 : " + other,
+                               "Loading file: " + other,
+                               "[message] file type: .mzdata is not yet supported.",
                                "1 : " + noDot,
                                "Loading file: " + noDot,
                                "[message] file type:  is not yet supported.",

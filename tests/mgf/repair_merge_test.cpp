@@ -98,6 +98,20 @@ TEST(MergeFiles, ConcatenatesInListOrderBesideTheLastFile) {
                    "Saved merged file to: " + merged, "[message] Done!"}));
 }
 
+// Compressed inputs are repaired and merged as the text they hold.
+TEST(RepairAndMerge, ReadGzipInputsAsTheirText) {
+  TempDir dir;
+  const std::string text = "BEGIN IONS\r\n200.1 300\r\n0 5\r\nEND IONS\r\n";
+  const std::string packed = dir.write("a.mgf.gz", test::gzipped(text, 2));
+  FilterState state;
+  RecordingHost host;
+  host.saveAnswers = {dir.file("fixed")};
+  BFileRepairClick(state, {packed}, host);
+  EXPECT_EQ(test::readFile(dir.file("fixed.MGF")), "BEGIN IONS\r\n200.1 300\r\nEND IONS\r\n");
+  EXPECT_EQ(Button8Click({packed, dir.write("b.mgx", "x")}, host).failure, "");
+  EXPECT_EQ(test::readFile(dir.file("Merged.txt")), text + "x\r\n");
+}
+
 TEST(MergeFiles, AFailedWriteIsReportedNotSaved) {
   TempDir dir;
   const std::string a = dir.write("a.mgf", "1\n");
