@@ -40,9 +40,7 @@ JobRunner::JobRunner(QWidget& dialogParent, LogView* log, QProgressBar* bar, QLa
 
 JobRunner::~JobRunner() { stop(); }
 
-void JobRunner::start(const std::function<void(Host&)>& job, std::function<void()> done) {
-  startWork(job, std::move(done));
-}
+void JobRunner::start(const std::function<void(Host&)>& job) { startWork(job, {}); }
 
 void JobRunner::startWork(std::function<void(Host&)> work, std::function<void()> deliver) {
   if (busy()) return;

@@ -48,7 +48,7 @@ class JobRunner final : public QObject, private Host {
                 if (done) done(std::move(*owned));
               });
   }
-  void start(const std::function<void(Host&)>& job, std::function<void()> done = {});
+  void start(const std::function<void(Host&)>& job);
   // Runs a short job on the GUI thread with the same reporting.
   void runHere(const std::function<void(Host&)>& job);
   // Stops a running job at its next piece of work and waits for its thread: its
