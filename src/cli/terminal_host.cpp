@@ -43,10 +43,7 @@ void TerminalHost::fileDone(const FileResult& result) {
   results_.push_back(result);
   if (result.error.empty()) {
     say(summaryLine(result));
-    if (const auto warning = zeroScanWarning(result)) {
-      if (logFile_) *logFile_ << *warning << '\n';
-      say(*warning);
-    }
+    if (const auto warning = zeroScanWarning(result)) say(*warning);
   }
   if (total_ > 0) advance(static_cast<double>(current_) / total_);
 }

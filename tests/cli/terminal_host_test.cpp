@@ -62,10 +62,9 @@ TEST(TerminalHost, EachVerbosityShowsItsShareAndTheLogFileGetsEverything) {
       EXPECT_EQ(host.results().size(), 2u);
     }
     EXPECT_EQ(written(err), c.err);
+    // The engine's log only, as the window shows it.
     EXPECT_EQ(test::readFile(dir.file("run.log")),
-              "Now: Reading\nError: file not found: x\n"
-              "Warning: /d/b.mgf: every scan was rejected: no TITLE line; -v shows why\n"
-              "[message] done\n");
+              "Now: Reading\nError: file not found: x\n[message] done\n");
     std::fclose(err);
   }
 }

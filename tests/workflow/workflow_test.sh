@@ -10,7 +10,8 @@ orbenal=$(realpath "$1")
 data=$2
 source_dir=$(realpath "$(dirname "$0")/../..")
 mgf_files=(F13.mgf pesticides.mgf small.mgf)
-raw_files=(dummyiTRAQ.mzXML test2.mzXML test64.mzXML)
+raw_files=(dummyiTRAQ.mzXML test2.mzXML test64.mzXML pyteomics_test.mzML.gz)
+converted=(dummyiTRAQ.mzXML.MGX test2.mzXML.MGX test64.mzXML.MGX pyteomics_test.mzML.MGX)
 
 for program in snakemake slurmctld slurmd munged; do
   if ! command -v "$program" >/dev/null; then
@@ -33,7 +34,8 @@ fail() {
 }
 
 mkdir -p "$tmp/inputs" "$tmp/work"
-for f in "${mgf_files[@]}" "${raw_files[@]}"; do cp "$data/$f" "$tmp/inputs/"; done
+for f in "${mgf_files[@]}" "${raw_files[@]::3}"; do cp "$data/$f" "$tmp/inputs/"; done
+gzip -c "$data/mzml/pyteomics_test.mzML" >"$tmp/inputs/pyteomics_test.mzML.gz"
 
 # Every run writes to the same folder, since MGX outputs name their input's path.
 out=$tmp/out
@@ -67,14 +69,16 @@ cp -r "$tmp/inputs" "$hand"
 (
   cd "$hand"
   "$orbenal" convert "${raw_files[@]}"
-  mapfile -t peak_lists < <(printf '%s\n' "${mgf_files[@]}" "${raw_files[@]/%/.MGX}" | LC_ALL=C sort)
+  mapfile -t peak_lists < <(printf '%s\n' "${mgf_files[@]}" "${converted[@]}" | LC_ALL=C sort)
   "$orbenal" profile --list /dev/null --to-list noise.txt "${peak_lists[@]}"
-  for f in "${peak_lists[@]}"; do "$orbenal" filter --list noise.txt --tick all "$f"; done
+  for f in "${peak_lists[@]}"; do
+    "$orbenal" filter --list noise.txt --tick all --set RbSinclusionNone=1 "$f"
+  done
 ) 2>"$tmp/hand.log" || { cat "$tmp/hand.log"; fail "commands by hand"; }
 
 cmp "$hand/noise.txt" "$tmp/local/noise/InExclusionList.txt" || fail "noise list"
-for f in "${raw_files[@]}"; do
-  cmp "$hand/$f.MGX" "$tmp/local/converted/$f.MGX" || fail "conversion of $f"
+for f in "${converted[@]}"; do
+  cmp "$hand/$f" "$tmp/local/converted/$f" || fail "conversion into $f"
 done
 # An MGX output's first line names the file it was filtered from; the rest is the same.
 tail -n +2 "$tmp/local/report.tsv" | while IFS=$'\t' read -r name read written output; do
@@ -88,7 +92,7 @@ tail -n +2 "$tmp/local/report.tsv" | while IFS=$'\t' read -r name read written o
   [ "$read" = "$(grep -c '^BEGIN IONS' "$hand/$name")" ] || fail "report: scans read of $name"
   [ "$written" = "$(grep -c '^BEGIN IONS' "$theirs")" ] || fail "report: scans written of $name"
 done
-[ "$(tail -n +2 "$tmp/local/report.tsv" | wc -l)" = 6 ] || fail "report: one line per file"
+[ "$(tail -n +2 "$tmp/local/report.tsv" | wc -l)" = 7 ] || fail "report: one line per file"
 
 echo "== on SLURM"
 bash "$source_dir/scripts/slurm-local.sh" start "$slurm_dir"
@@ -99,8 +103,8 @@ same_tree "$tmp/local" "$out"
 
 # SLURM's record of the jobs: each rule's jobs ran there and completed.
 jobs_ran() { squeue -h -t all -o '%j %T' | sort | uniq -c | awk '{print $2, $3, $1}'; }
-expected="orbenal-convert COMPLETED 3
-orbenal-filter COMPLETED 6
+expected="orbenal-convert COMPLETED 4
+orbenal-filter COMPLETED 7
 orbenal-profile COMPLETED 1"
 [ "$(jobs_ran)" = "$expected" ] || fail "SLURM ran: $(jobs_ran)"
 
@@ -114,5 +118,9 @@ filter 1
 report 1" ] || fail "restart ran: $(job_stats "$tmp/restart.log")"
 same_tree "$tmp/small.mgf.before" "$out/filtered/small.mgf"
 same_tree "$tmp/local" "$out"
-[ "$(jobs_ran | grep filter)" = "orbenal-filter COMPLETED 7" ] || fail "restart not on SLURM"
+[ "$(jobs_ran | grep filter)" = "orbenal-filter COMPLETED 8" ] || fail "restart not on SLURM"
+
+daemons=$(cat "$slurm_dir"/*.started)
+bash "$source_dir/scripts/slurm-local.sh" stop "$slurm_dir"
+for pid in $daemons; do [ ! -d "/proc/$pid" ] || fail "SLURM daemon $pid left running"; done
 echo "workflow: all good"
