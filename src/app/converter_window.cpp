@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -100,16 +101,23 @@ void ConverterWindow::Button2Click() {
 }
 
 void ConverterWindow::convertFiles(const QStringList& names) {
-  if (runner_.busy()) return;  // one batch at a time: a batch owns the converter's table
+  if (runner_.busy()) return;  // one batch at a time
   std::vector<std::string> files;
   for (const QString& name : names) files.push_back(QFile::encodeName(name).toStdString());
   convert::ConverterSettings settings;
   settings.CbAutoCorrect = CbAutoCorrect_->isChecked();
   settings.RemoveSingletons1 = RemoveSingletons1_->isChecked();
   Button2_->setEnabled(false);
-  runner_.start([this, settings, files = std::move(files), jobs = jobs_](Host& host) {
-    convert::Button2Click(state_, settings, files, host, jobs);
+  runner_.start([settings, files = std::move(files), jobs = jobs_](Host& host) {
+    convert::ConverterState state;
+    convert::Button2Click(state, settings, files, host, jobs);
   });
+}
+
+void ConverterWindow::closeEvent(QCloseEvent* event) {
+  runner_.stop();
+  Button2_->setEnabled(true);
+  QMainWindow::closeEvent(event);
 }
 
 void ConverterWindow::Button3Click() {

@@ -32,6 +32,8 @@ class ConverterWindow final : public QMainWindow {
  protected:
   // Sees every key press of the window before its controls do.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A batch stops at its next piece of work, its temporary output removed.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void Button2Click();
@@ -42,7 +44,6 @@ class ConverterWindow final : public QMainWindow {
   QPushButton* Button2_;
   QCheckBox* CbAutoCorrect_;
   QAction* RemoveSingletons1_;
-  convert::ConverterState state_;
   JobRunner runner_;
   int jobs_ = 1;
 };

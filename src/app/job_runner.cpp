@@ -38,28 +38,34 @@ JobRunner::JobRunner(QWidget& dialogParent, LogView* log, QProgressBar* bar, QLa
   connect(&flushTimer_, &QTimer::timeout, this, &JobRunner::flush);
 }
 
-JobRunner::~JobRunner() { cancelAndWait(); }
+JobRunner::~JobRunner() { stop(); }
 
-void JobRunner::start(Job job, std::function<void()> done) {
+void JobRunner::start(const std::function<void(Host&)>& job) { startWork(job, {}); }
+
+void JobRunner::startWork(std::function<void(Host&)> work, std::function<void()> deliver) {
   if (busy()) return;
   running_ = true;
-  cancelling_ = false;
-  error_.reset();
-  done_ = std::move(done);
-  worker_ = QThread::create([this, job = std::move(job)] {
+  stopping_ = false;
+  const unsigned serial = ++serial_;
+  worker_ = QThread::create([this, serial, work = std::move(work), deliver = std::move(deliver)] {
     clearUpperVectorHalves();
+    std::optional<std::string> error;
     try {
-      job(*this);
+      work(*this);
     } catch (const std::exception& e) {  // the engine's errors, or out of memory
-      error_ = e.what();
+      error = e.what();
+    } catch (const Stopped&) {
+      return;  // stop() waits for this thread and drops the rest
     }
+    QMetaObject::invokeMethod(
+        this, [this, serial, deliver, error] { workEnded(serial, deliver, error); },
+        Qt::QueuedConnection);
   });
-  connect(worker_, &QThread::finished, this, &JobRunner::onWorkerEnded);
   flushTimer_.start();
   worker_->start();
 }
 
-void JobRunner::runHere(const Job& job) {
+void JobRunner::runHere(const std::function<void(Host&)>& job) {
   clearUpperVectorHalves();
   try {
     job(*this);
@@ -70,23 +76,42 @@ void JobRunner::runHere(const Job& job) {
   flushAll();
 }
 
-void JobRunner::cancelAndWait() {
-  if (!busy()) return;
-  cancelling_ = true;
-  while (busy()) {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
+void JobRunner::stop() {
+  if (!running_) return;
+  {
+    std::lock_guard lock(questionMutex_);
+    stopping_ = true;
   }
+  answered_.notify_all();
+  if (worker_) {
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+  }
+  ++serial_;  // its last word, if already queued, is ignored
+  deliver_ = {};
+  error_.reset();
+  {
+    std::lock_guard lock(pendingMutex_);
+    pendingLines_.clear();
+  }
+  flushTimer_.stop();
+  running_ = false;
 }
 
-void JobRunner::onWorkerEnded() {
-  worker_->deleteLater();
+void JobRunner::workEnded(unsigned serial, const std::function<void()>& deliver,
+                          const std::optional<std::string>& error) {
+  if (serial != serial_ || !worker_) return;
+  worker_->wait();  // posting this call was the thread's last act
+  delete worker_;
   worker_ = nullptr;
+  deliver_ = deliver;
+  error_ = error;
   finishWhenShown();
 }
 
 void JobRunner::finishWhenShown() {
-  if (cancelling_) pendingLines_.clear();  // the window is going: nobody reads them
+  if (!running_) return;  // stopped meanwhile
   flush();
   if (!pendingLines_.empty()) {  // the worker has ended: no lock needed
     QTimer::singleShot(0, this, &JobRunner::finishWhenShown);
@@ -94,8 +119,8 @@ void JobRunner::finishWhenShown() {
   }
   flushTimer_.stop();
   running_ = false;
-  if (error_ && !cancelling_) showError(*error_);
-  if (done_) std::exchange(done_, {})();
+  if (error_) showError(*error_);
+  if (const std::function<void()> deliver = std::exchange(deliver_, {})) deliver();
   emit finished();
 }
 
@@ -152,29 +177,35 @@ void JobRunner::showError(const std::string& text) {
 }
 
 template <typename Answer>
-Answer JobRunner::ask(const std::function<Answer()>& question, Answer whenCancelled) {
+Answer JobRunner::ask(std::function<Answer()> question, Answer whenStopped) {
   if (onGuiThread()) {
     flushAll();
     return question();
   }
-  if (cancelling_) return whenCancelled;
-  Answer answer = whenCancelled;
-  // The lines logged before the question are shown before it.
+  // Shared with the queued call, which may come after the worker stopped waiting.
+  auto answer = std::make_shared<std::optional<Answer>>();
   QMetaObject::invokeMethod(
       this,
-      [&] {
-        if (cancelling_) return;
-        flushAll();
-        answer = question();
+      [this, answer, question = std::move(question)] {
+        if (stopping_) return;
+        flushAll();  // the lines logged before the question are shown before it
+        Answer given = question();
+        {
+          std::lock_guard lock(questionMutex_);
+          *answer = std::move(given);
+        }
+        answered_.notify_all();
       },
-      Qt::BlockingQueuedConnection);
-  return answer;
+      Qt::QueuedConnection);
+  std::unique_lock lock(questionMutex_);
+  answered_.wait(lock, [&] { return answer->has_value() || stopping_; });
+  return answer->has_value() ? **answer : whenStopped;
 }
 
 void JobRunner::messageBox(std::string_view text) {
   const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
   ask<bool>(
-      [&] {
+      [this, shown] {
         QMessageBox::information(&dialogParent_, QApplication::applicationName(), shown);
         return true;
       },
@@ -183,7 +214,7 @@ void JobRunner::messageBox(std::string_view text) {
 
 std::optional<std::string> JobRunner::askSaveFileName() {
   return ask<std::optional<std::string>>(
-      [&]() -> std::optional<std::string> {
+      [this]() -> std::optional<std::string> {
         const QString name = QFileDialog::getSaveFileName(&dialogParent_);
         if (name.isEmpty()) return std::nullopt;
         return QFile::encodeName(name).toStdString();

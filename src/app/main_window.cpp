@@ -55,6 +55,7 @@ MainWindow::MainWindow() {
   setCentralWidget(central);
   buildMenu();
   runner_ = std::make_unique<JobRunner>(*this, Mdebug_, PgBar_, Lprogress_);
+  connect(runner_.get(), &JobRunner::finished, this, [this] { lockForJob(false); });
   connect(runner_.get(), &JobRunner::finished, this, &MainWindow::jobFinished);
 
   // The options show their defaults before any handler is connected.
@@ -87,7 +88,7 @@ MainWindow::MainWindow() {
   });
   gridModel_->reload();
   tabs_->setCurrentIndex(0);
-  filterState_.MzTolerance = mzTolerance(readSettings(*this));
+  mzTolerance_ = mzTolerance(readSettings(*this));
 
   connect(&memoryTimer_, &QTimer::timeout, this, &MainWindow::updateMemoryGauge);
   memoryTimer_.start(kMemoryTimerMs);
@@ -95,12 +96,13 @@ MainWindow::MainWindow() {
   setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 }
 
-MainWindow::~MainWindow() {
-  filterState_.AbortRequested = true;  // a filter run stops at its next file
-  runner_->cancelAndWait();
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // A job stops at its next piece of work, its temporary output removed.
+  runner_->stop();
+  runningFilter_.reset();
+  lockForJob(false);
   // The other windows only hide when closed; the main one ends the program.
   converter_->close();
   editor_->close();
@@ -121,12 +123,9 @@ void MainWindow::lockForJob(bool locked) {
   BStart_->setEnabled(!locked);
 }
 
-void MainWindow::runJob(JobRunner::Job job, std::function<void()> done) {
+void MainWindow::runJob(const std::function<void(Host&)>& job) {
   lockForJob(true);
-  runner_->start(std::move(job), [this, done = std::move(done)] {
-    lockForJob(false);
-    if (done) done();
-  });
+  runner_->start(job);
 }
 
 void MainWindow::Button1Click() {
@@ -176,13 +175,21 @@ void MainWindow::selectionToList() {
 }
 
 void MainWindow::BStartClick() {
-  filterState_.AbortRequested = false;
   Babort_->setEnabled(true);
   selectionToList();
-  runJob(
-      [this, settings = readSettings(*this), files = listedFiles(), jobs = jobs_->value()](
-          Host& host) { filter::runFromStart(filterState_, settings, list_, files, host, jobs); },
-      [this] {
+  const FilterSettings settings = readSettings(*this);
+  auto state = std::make_shared<FilterState>();
+  runningFilter_ = state;
+  runJob<lists::PeakListState>(
+      list_,
+      [state, settings, files = listedFiles(), jobs = jobs_->value()](lists::PeakListState& list,
+                                                                      Host& host) {
+        filter::runFromStart(*state, settings, list, files, host, jobs);
+      },
+      [this, tolerance = mzTolerance(settings)](lists::PeakListState list) {
+        list_ = std::move(list);
+        mzTolerance_ = tolerance;
+        runningFilter_.reset();
         Babort_->setEnabled(true);
         PgBar_->setValue(0);
         PgMem_->setValue(0);
@@ -191,7 +198,7 @@ void MainWindow::BStartClick() {
 }
 
 void MainWindow::BabortClick() {
-  filterState_.AbortRequested = true;
+  if (runningFilter_) runningFilter_->AbortRequested = true;
   Babort_->setEnabled(false);
 }
 
@@ -200,17 +207,23 @@ void MainWindow::Button8Click() {
 }
 
 void MainWindow::BFileRepairClick() {
-  runJob([this, files = listedFiles()](Host& host) {
-    mgf::BFileRepairClick(filterState_, files, host);
+  runJob([files = listedFiles()](Host& host) {
+    FilterState scratch;
+    mgf::BFileRepairClick(scratch, files, host);
   });
 }
 
 void MainWindow::BPersistentClick() {
-  runJob(
-      [this, settings = readSettings(*this), files = listedFiles()](Host& host) {
-        noise::BPersistentClick(noise_, settings, filterState_.MzTolerance, files, host);
+  runJob<noise::NoiseState>(
+      noise_,
+      [settings = readSettings(*this), tolerance = mzTolerance_, files = listedFiles()](
+          noise::NoiseState& noise, Host& host) {
+        noise::BPersistentClick(noise, settings, tolerance, files, host);
       },
-      [this] { ChartPersistent_->showBars(noise_.Chart); });
+      [this](noise::NoiseState noise) {
+        noise_ = std::move(noise);
+        ChartPersistent_->showBars(noise_.Chart);
+      });
 }
 
 void MainWindow::AdvGlassButton4Click() {

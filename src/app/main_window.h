@@ -81,12 +81,20 @@ class MainWindow final : public QMainWindow {
 
   std::vector<std::string> listedFiles() const;
   void selectionToList();  // the grid's cell selection, as a run reads it
-  void runJob(JobRunner::Job job, std::function<void()> done = {});
+  // Locks the controls and starts the job; they unlock when it has finished.
+  template <typename Data>
+  void runJob(Data data, std::function<void(Data&, Host&)> job, std::function<void(Data)> done) {
+    lockForJob(true);
+    runner_->start(std::move(data), std::move(job), std::move(done));
+  }
+  void runJob(const std::function<void(Host&)>& job);
   void lockForJob(bool locked);
 
-  FilterState filterState_;
   lists::PeakListState list_;
   noise::NoiseState noise_;
+  float mzTolerance_ = 0;  // set at start-up and by each filter run, read by the profile
+  // The running filter's own state, kept here only to press "ABORT" (an atomic flag).
+  std::shared_ptr<FilterState> runningFilter_;
 
   QTabWidget* tabs_ = nullptr;
   QListWidget* ListBoxFormat_ = nullptr;

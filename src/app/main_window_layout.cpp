@@ -275,10 +275,11 @@ QWidget* MainWindow::buildOperations() {
   auto* mgx = radio("RbMGX", ".MGX");
   jobs_ = new QSpinBox;
   jobs_->setObjectName(QStringLiteral("SpinJobs"));
-  jobs_->setRange(1, 64);
-  jobs_->setValue(std::max(1, QThread::idealThreadCount()));
-  jobs_->setToolTip(QStringLiteral(
-      "Files filtered or converted at the same time; threads to spare read a file in parts"));
+  jobs_->setRange(1, std::max(1, QThread::idealThreadCount()));
+  jobs_->setValue(1);
+  jobs_->setToolTip(
+      QStringLiteral("Files filtered or converted at the same time, with the same log and "
+                     "outputs as one at a time; threads to spare read a file in parts"));
   connect(BStart_, &QPushButton::clicked, this, &MainWindow::BStartClick);
   connect(Babort_, &QPushButton::clicked, this, &MainWindow::BabortClick);
   connect(merge, &QPushButton::clicked, this, &MainWindow::Button8Click);

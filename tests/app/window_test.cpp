@@ -184,6 +184,13 @@ int runSilently(const std::vector<std::string>& words) {
   return status;
 }
 
+bool anyTemporaryFile(const Workplace& place) {
+  for (const auto& entry : fs::directory_iterator(place.dir().path())) {
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
+  }
+  return false;
+}
+
 const std::vector<std::string> kMgfFiles = {"a.mgf", "b.mgf", "c.mgf"};
 
 // The three MGF files, 60, 40 and 20 scans.
@@ -227,6 +234,7 @@ class WindowTest : public QObject {
   void noiseProfileFillsTheChartAndTheList();
   void repairAsksForEachName();
   void converterWindowConvertsAndHandlesKeys();
+  void closingAWindowStopsItsJobAtOnce();
   void editorOpensAndSaves();
   void memoryGaugeIsRoundedAndFull();
   void tourForScreenshots();
@@ -538,9 +546,11 @@ void WindowTest::abortStopsBetweenFiles() {
   MainWindow window;
   DialogAnswerer answerer;
   addFiles(window, place, kMgfFiles);
-  // One file at a time: with more, the files already started when "ABORT" is pressed
-  // are finished.
-  child<QSpinBox>(window, "SpinJobs")->setValue(1);
+  // One file at a time unless asked; with more, the files started after the one
+  // running when "ABORT" is pressed are dropped, as one at a time never starts them.
+  auto* jobs = child<QSpinBox>(window, "SpinJobs");
+  QCOMPARE(jobs->value(), 1);
+  jobs->setValue(jobs->maximum());
   QSignalSpy finished(&window, &MainWindow::jobFinished);
   // What changes the files, the list or the options is locked while the run goes on.
   const char* const locked[] = {"BStart",      "Button1",     "Button6",         "Button8",
@@ -560,6 +570,7 @@ void WindowTest::abortStopsBetweenFiles() {
   QCOMPARE(logOf(window).back(), QStringLiteral("ALL DONE!"));
   QVERIFY(!fs::exists(place.file("Dynamic_" + kMgfFiles[1] + ".MGF")));
   QVERIFY(!fs::exists(place.file("Dynamic_" + kMgfFiles[2] + ".MGF")));
+  QVERIFY(!anyTemporaryFile(place));
   QVERIFY(child<QPushButton>(window, "BStart")->isEnabled());
   QVERIFY(child<QPushButton>(window, "Babort")->isEnabled());
   QVERIFY(answerer.messages.isEmpty());  // no "formatting done!" after an abort
@@ -690,6 +701,43 @@ void WindowTest::converterWindowConvertsAndHandlesKeys() {
   click(converter, "Button3");
   QCOMPARE(answerer.messages, QStringList{"Notes copied to clipboard"});
   QCOMPARE(QApplication::clipboard()->text(), log.join('\n'));
+}
+
+// Closing the main window while a large file is written, or the converter's window
+// while a batch runs, stops the job before the close returns: no output, no temporary
+// file, and the controls free again.
+void WindowTest::closingAWindowStopsItsJobAtOnce() {
+  Workplace place;
+  const std::string scan = generatedMgf(1, 3);
+  std::string text;
+  while (text.size() < (64 << 20)) text += scan;
+  place.dir().write("big.mgf", text);
+  std::string mzxml = smallMzxml();
+  const size_t scans = mzxml.find("<scan");
+  const std::string scanElements = mzxml.substr(scans, mzxml.find("</msRun>") - scans);
+  std::string repeated;
+  while (repeated.size() < (16 << 20)) repeated += scanElements;
+  place.dir().write("big.mzXML", mzxml.substr(0, scans) + repeated + "</msRun>\n</mzXML>\n");
+  {
+    MainWindow window;
+    DialogAnswerer answerer;
+    addFiles(window, place, {"big.mgf"});
+    click(window, "BStart");
+    QVERIFY(QTest::qWaitFor([&] { return anyTemporaryFile(place); }, kJobTimeoutMs));
+    window.close();
+    QVERIFY(!anyTemporaryFile(place));
+    QVERIFY(child<QPushButton>(window, "BStart")->isEnabled());
+
+    app::ConverterWindow& converter = window.converterWindow();
+    converter.convertFiles({QString::fromStdString(place.file("big.mzXML"))});
+    QVERIFY(!child<QPushButton>(converter, "Button2")->isEnabled());
+    converter.close();
+    QVERIFY(child<QPushButton>(converter, "Button2")->isEnabled());
+    QVERIFY(answerer.messages.isEmpty());
+  }
+  QVERIFY(!fs::exists(place.file("Dynamic_big.mgf.MGF")));
+  QVERIFY(!fs::exists(place.file("big.mzXML.MGX")));
+  QVERIFY(!anyTemporaryFile(place));
 }
 
 void WindowTest::editorOpensAndSaves() {
