@@ -143,6 +143,12 @@ TEST(CommandLine, JobErrorsExitWith1AndNameTheFile) {
             "Error: " + dir.file("bad.mgf") + ":2: List index out of bounds (1)");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Runs the command line in a child process whose address space may grow by `room`
 // bytes beyond what it has; returns its exit status, or -1 when it crashed.
 int runWithRoom(const TempDir& dir, const Lines& words, rlim_t room) {
@@ -172,9 +178,7 @@ bool anyTemporaryFile(const TempDir& dir) {
 // not with a crash, and leaves no temporary file; a number of jobs far beyond the work
 // costs nothing.
 TEST(CommandLine, RunningOutOfMemoryOrThreadsIsAnErrorNotACrash) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
-#else
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
   TempDir dir;
   std::string text;
   while (text.size() < (32 << 20)) text += kScan;
@@ -213,7 +217,6 @@ TEST(CommandLine, RunningOutOfMemoryOrThreadsIsAnErrorNotACrash) {
     EXPECT_NE(log.find(c.logged + "\n"), std::string::npos) << log;
     EXPECT_FALSE(anyTemporaryFile(dir));
   }
-#endif
 }
 
 // SIGINT or SIGTERM while a large file is written: the temporary output goes, earlier
