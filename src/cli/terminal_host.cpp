@@ -1,6 +1,7 @@
 #include "cli/terminal_host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/error.h"
@@ -54,7 +55,7 @@ void TerminalHost::clearBar() {
 void TerminalHost::drawBar() {
   constexpr int kWidth = 40;
   const double share = maximum_ > 0 ? static_cast<double>(position_) / maximum_ : 0.0;
-  const int filled = static_cast<int>(share * kWidth + 0.5);
+  const auto filled = static_cast<int>(std::lround(share * kWidth));
   std::string bar = "\rFile: " + counter_ + " [";
   bar.append(static_cast<size_t>(std::max(0, std::min(filled, kWidth))), '#');
   bar.append(static_cast<size_t>(kWidth - std::max(0, std::min(filled, kWidth))), ' ');
