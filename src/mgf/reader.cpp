@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/assert.h"
 #include "core/error.h"
 #include "core/numbers.h"
 #include "core/numbers_ssse3.h"
@@ -167,14 +168,18 @@ class LineReader {
 
   // Whole lines; an error names the file and the line counted from this reader's first.
   void read(std::string_view text) {
+#if ORBENAL_SSSE3
     if (core::haveSsse3()) return readWithSsse3(text);
+#endif
     readLines<core::parseShortNumberPair>(text);
   }
 
  private:
+#if ORBENAL_SSSE3
   [[gnu::target("ssse3")]] void readWithSsse3(std::string_view text) {
     readLines<core::ssse3::parseShortNumberPair>(text);
   }
+#endif
 
   template <auto readPair>
   [[gnu::always_inline]] void readLines(std::string_view text) {
@@ -217,7 +222,8 @@ class LineReader {
   [[gnu::always_inline]] const char* readPeakRun(const char* p, const char* end,
                                                  core::LineEndFinder& lineEnds) {
     PeakSlots& slots = state_.Slots;
-    slots.reserveMore(static_cast<size_t>(end - p) / 4 + 1);  // a peak line takes 4 bytes or more
+    const size_t room = static_cast<size_t>(end - p) / 4 + 1;  // a peak line takes 4 bytes or more
+    slots.reserveMore(room);
     float* const mzs = slots.mz.data() + slots.size();
     float* const intensities = slots.intensity.data() + slots.size();
     uint8_t* const keep = slots.KeepPeak.data() + slots.size();
@@ -233,6 +239,7 @@ class LineReader {
       const auto mz = static_cast<float>(mzRead);
       const auto intensity = static_cast<float>(intensityRead);
       if (isKept(mz, intensity)) {
+        ORBENAL_ASSERT(added < room);
         mzs[added] = mz;
         intensities[added] = intensity;
         keep[added] = 1;
@@ -411,8 +418,10 @@ class Reader {
       if (done == 0 && piece.size() < pieces.fileSize()) {
         // Room for as many scans as the first piece promises (and a tenth more), so that
         // the table is not moved again and again as it grows.
-        const double perByte = static_cast<double>(state_.ScanTable.size()) / piece.size();
-        state_.ScanTable.reserve(static_cast<size_t>(perByte * pieces.fileSize() * 1.1) + 16);
+        const double perByte =
+            static_cast<double>(state_.ScanTable.size()) / static_cast<double>(piece.size());
+        state_.ScanTable.reserve(
+            static_cast<size_t>(perByte * static_cast<double>(pieces.fileSize()) * 1.1) + 16);
       }
       done += piece.size();
       host_.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), progressMaximum_);
