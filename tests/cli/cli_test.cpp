@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "cli/commands.h"
 #include "support/test_support.h"
@@ -146,6 +148,10 @@ TEST(CommandLine, RunningOutOfMemoryIsAnErrorNotACrash) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
 #else
+  if (const char* emulated = std::getenv("ORBENAL_EMULATED");
+      emulated != nullptr && std::string_view(emulated) == "1") {
+    GTEST_SKIP() << "qemu's user mode ignores address-space limits";
+  }
   TempDir dir;
   std::string text;
   while (text.size() < (32 << 20)) text += kScan;
