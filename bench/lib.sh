@@ -3,10 +3,10 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# prepare [--peers] TARGET...
+# prepare [--peers|--workflow] TARGET...
 prepare() {
   local install=()
-  if [ "${1:-}" = "--peers" ]; then install=(--peers); shift; fi
+  if [[ ${1:-} == --peers || ${1:-} == --workflow ]]; then install=("$1"); shift; fi
   bash scripts/install-deps.sh "${install[@]}"
   export CCACHE_BASEDIR="$PWD"
   cmake --preset release >/dev/null

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "convert/conversion_run.h"
+#include "core/error.h"
 #include "core/host.h"
 
 namespace orbenal::fuzz {
@@ -32,6 +34,17 @@ inline std::string writeInput(const uint8_t* data, size_t size, const char* name
     std::fclose(file);
   }
   return path;
+}
+
+// Converts the input as a file of the given name, as the converter window would.
+inline void convertInput(const uint8_t* data, size_t size, const char* name) {
+  QuietHost host;
+  const std::string path = writeInput(data, size, name);
+  convert::ConverterState state;
+  try {
+    convert::BatchConvert(state, convert::ConverterSettings{}, {path}, host);
+  } catch (const Error&) {
+  }
 }
 
 }  // namespace orbenal::fuzz

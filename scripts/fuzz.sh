@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while: bash scripts/fuzz.sh TARGET SECONDS
-# TARGET: mgf, peak_list, noise, mzxml or numbers. The corpus starts from fuzz/corpus and,
+# TARGET: mgf, peak_list, noise, mzxml, mzml or numbers. The corpus starts from fuzz/corpus and,
 # when present, the real data files beside the project; it grows in build/fuzz-corpus.
 # Findings go to build/fuzz-findings.
 set -euo pipefail
@@ -19,6 +19,7 @@ if [ -d "$real" ]; then
   case $target in
     mgf|noise) cp -n "$real"/*.mgf "$corpus"/ 2>/dev/null || true ;;
     mzxml) cp -n "$real"/*.mzXML "$corpus"/ 2>/dev/null || true ;;
+    mzml) cp -n "$real"/mzml/*.mzML "$corpus"/ 2>/dev/null || true ;;
   esac
 fi
 # An input of at most 64 kB never needs a block of 512 MB: a larger one was sized from a

@@ -4,26 +4,28 @@
 set -euo pipefail
 
 # --peers adds the peer tools that bench/peers.sh times ours against (never needed to
-# build or test); --arm64 the cross compiler, qemu and the arm64 libraries that
-# scripts/test-arm64.sh builds and runs the engine's tests with.
+# build or test); --workflow adds Snakemake, SLURM and munge for the workflow in
+# workflow/ and its test (skipped without them); --arm64 the cross compiler, qemu and
+# the arm64 libraries that scripts/test-arm64.sh builds and runs the engine's tests with.
 packages=(
   g++ cmake ninja-build pkg-config ccache clang-format clang clang-tidy
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfast-float-dev libexpat1-dev zlib1g-dev libdeflate-dev
+  libfast-float-dev libexpat1-dev zlib1g-dev libdeflate-dev libmsnumpress-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
-  time
+  time dpkg-dev
 )
 arm64=0
 for option in "$@"; do
-  case $option in
+  case "$option" in
     --peers) packages+=(topp) ;;
+    --workflow) packages+=(snakemake slurm-wlm munge) ;;
     --arm64)
       arm64=1
       packages+=(g++-aarch64-linux-gnu qemu-user libdeflate-dev:arm64 zlib1g-dev:arm64
-        libgtest-dev:arm64)
+        libgtest-dev:arm64 libmsnumpress-dev:arm64)
       ;;
-    *) echo "unknown option: $option" >&2 && exit 2 ;;
+    *) echo "usage: $0 [--peers] [--workflow] [--arm64]" >&2 && exit 2 ;;
   esac
 done
 

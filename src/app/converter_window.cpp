@@ -93,6 +93,8 @@ void ConverterWindow::Button2Click() {
   dialog.setObjectName(QStringLiteral("OpenDialogBatch"));
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setDefaultSuffix(QStringLiteral("mzxml"));
+  dialog.setNameFilters({QStringLiteral("mzXML / mzML (*.mzXML *.mzML *.mzXML.gz *.mzML.gz)"),
+                         QStringLiteral("All files (*)")});
   if (dialog.exec() != QDialog::Accepted) return;
   convertFiles(dialog.selectedFiles());
 }

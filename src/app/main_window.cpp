@@ -132,7 +132,8 @@ void MainWindow::runJob(JobRunner::Job job, std::function<void()> done) {
 void MainWindow::Button1Click() {
   QFileDialog dialog(this);
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters({QStringLiteral("MGF (*.MGF *.mgf)"), QStringLiteral("MGX (*.MGX *.mgx)"),
+  dialog.setNameFilters({QStringLiteral("MGF (*.MGF *.mgf *.MGF.gz *.mgf.gz)"),
+                         QStringLiteral("MGX (*.MGX *.mgx *.MGX.gz *.mgx.gz)"),
                          QStringLiteral("MZXML (*.MZXML *.mzXML *.mzxml)"),
                          QStringLiteral("All files (*)")});
   dialog.selectNameFilter(QStringLiteral("All files (*)"));

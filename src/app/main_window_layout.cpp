@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QThread>
@@ -173,7 +174,16 @@ QWidget* MainWindow::buildInclusionTab() {
   SgInExclusion_->setModel(gridModel_);
   SgInExclusion_->verticalHeader()->hide();
   const int widths[] = {64, 61, 125, 176, 92, 69, 64};
-  for (int c = 0; c < PeakGridModel::ColumnCount; ++c) SgInExclusion_->setColumnWidth(c, widths[c]);
+  int allColumns = 0;
+  for (int c = 0; c < PeakGridModel::ColumnCount; ++c) {
+    SgInExclusion_->setColumnWidth(c, widths[c]);
+    allColumns += widths[c];
+  }
+  // Wide enough for every column beside the vertical scroll bar, so that "Rejector" is
+  // never cut off at the right edge.
+  SgInExclusion_->setMinimumWidth(allColumns +
+                                  SgInExclusion_->verticalScrollBar()->sizeHint().width() +
+                                  2 * SgInExclusion_->frameWidth());
   SgInExclusion_->horizontalHeader()->setSortIndicator(PeakGridModel::Number, Qt::AscendingOrder);
   SgInExclusion_->setSortingEnabled(true);
 

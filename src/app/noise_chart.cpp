@@ -21,8 +21,9 @@ NoiseChart::NoiseChart(QWidget* parent)
   chart->addSeries(series_);
   xAxis_->setTitleText(QStringLiteral("m/z"));
   yAxis_->setTitleText(QStringLiteral("Persistence (%)"));
-  xAxis_->setLabelFormat(QStringLiteral("%.0f"));
-  yAxis_->setLabelFormat(QStringLiteral("%.0f"));
+  // Short labels that never round a tick to a neighbour's text ("0 0 1 1").
+  xAxis_->setLabelFormat(QStringLiteral("%g"));
+  yAxis_->setLabelFormat(QStringLiteral("%g"));
   chart->addAxis(xAxis_, Qt::AlignBottom);
   chart->addAxis(yAxis_, Qt::AlignLeft);
   series_->attachAxis(xAxis_);
@@ -32,12 +33,22 @@ NoiseChart::NoiseChart(QWidget* parent)
 }
 
 void NoiseChart::showBars(const std::vector<noise::ChartBar>& bars) {
+  if (bars.empty()) {
+    // Without a profile the axes show the usual ranges, ticks at whole numbers.
+    series_->clear();
+    xAxis_->setRange(0, 1000);
+    yAxis_->setRange(0, 100);
+    xAxis_->setTickCount(6);
+    yAxis_->setTickCount(6);
+    barCount_ = 0;
+    return;
+  }
   // Each stick goes up and back down to the axis: (x, 0) -> (x, h) -> (x, 0).
   QList<QPointF> points;
   points.reserve(static_cast<qsizetype>(3 * bars.size()));
   // The bars come in ascending m/z.
-  const double lowest = bars.empty() ? 0 : bars.front().mz;
-  const double highest = bars.empty() ? 1 : bars.back().mz;
+  const double lowest = bars.front().mz;
+  const double highest = bars.back().mz;
   double tallest = 1;
   for (const noise::ChartBar& bar : bars) {
     const double height = static_cast<double>(bar.percentage);

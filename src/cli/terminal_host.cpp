@@ -1,42 +1,66 @@
 #include "cli/terminal_host.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
+#include "cli/summary.h"
 #include "core/error.h"
 
 namespace orbenal::cli {
+namespace {
 
-TerminalHost::TerminalHost(bool showProgress, const std::string& logPath)
-    : showProgress_(showProgress) {
+constexpr int kBarCells = 40;
+
+// The log's error lines ("Error: ...") reach standard error in every mode.
+bool isError(std::string_view line) { return line.starts_with("Error"); }
+
+}  // namespace
+
+TerminalHost::TerminalHost(Verbosity verbosity, bool drawsBar, const std::string& logPath,
+                           std::FILE* err)
+    : verbosity_(verbosity), drawsBar_(drawsBar && verbosity != Verbosity::Quiet), err_(err) {
   if (logPath.empty()) return;
   logFile_ = std::make_unique<std::ofstream>(logPath, std::ios::binary | std::ios::trunc);
   if (!*logFile_) throw Error("Cannot create file", SourcePlace{logPath, 0});
 }
 
 void TerminalHost::log(std::string_view line) {
-  clearBar();
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
   if (logFile_) *logFile_ << line << '\n';
+  if (verbosity_ == Verbosity::Verbose || isError(line)) print(line);
+}
+
+void TerminalHost::messageBox(std::string_view text) {
+  const std::string line = "[message] " + std::string(text);
+  if (logFile_) *logFile_ << line << '\n';
+  if (verbosity_ != Verbosity::Quiet) print(line);
+}
+
+void TerminalHost::say(std::string_view line) {
+  if (verbosity_ != Verbosity::Quiet || isError(line)) print(line);
+}
+
+void TerminalHost::fileDone(const FileResult& result) {
+  results_.push_back(result);
+  if (result.error.empty()) {
+    say(summaryLine(result));
+    if (const auto warning = zeroScanWarning(result)) {
+      if (logFile_) *logFile_ << *warning << '\n';
+      say(*warning);
+    }
+  }
+  if (total_ > 0) advance(static_cast<double>(current_) / total_);
 }
 
 void TerminalHost::progress(int position, int maximum) {
-  position_ = position;
-  maximum_ = maximum;
-  if (!showProgress_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastDraw_ < std::chrono::milliseconds(100)) return;
-  lastDraw_ = now;
-  drawBar();
+  if (total_ == 0 || maximum <= 0) return;
+  const double within = std::clamp(static_cast<double>(position) / maximum, 0.0, 1.0);
+  advance((current_ - 1 + within) / total_);
 }
 
 void TerminalHost::fileCounter(int current, int total) {
-  counter_ = std::to_string(current) + " / " + std::to_string(total);
+  current_ = current;
+  total_ = total;
+  if (total > 0) advance(static_cast<double>(current - 1) / total);
 }
-
-void TerminalHost::messageBox(std::string_view text) { log("[message] " + std::string(text)); }
 
 std::optional<std::string> TerminalHost::askSaveFileName() {
   if (saveAnswers_.empty()) return std::nullopt;
@@ -46,22 +70,42 @@ std::optional<std::string> TerminalHost::askSaveFileName() {
   return answer;
 }
 
+void TerminalHost::finish() {
+  clearBar();
+  std::fflush(err_);
+}
+
+void TerminalHost::print(std::string_view line) {
+  clearBar();
+  std::fwrite(line.data(), 1, line.size(), err_);
+  std::fputc('\n', err_);
+  // The bar comes back under the line at once, so that it never flickers away.
+  if (shownCells_ >= 0) {
+    shownCells_ = -1;
+    advance(shown_);
+  }
+}
+
 void TerminalHost::clearBar() {
   if (!barShown_) return;
-  std::fputs("\r\033[K", stderr);
+  std::fputs("\r\033[K", err_);
   barShown_ = false;
 }
 
-void TerminalHost::drawBar() {
-  constexpr int kWidth = 40;
-  const double share = maximum_ > 0 ? static_cast<double>(position_) / maximum_ : 0.0;
-  const auto filled = static_cast<int>(std::lround(share * kWidth));
-  std::string bar = "\rFile: " + counter_ + " [";
-  bar.append(static_cast<size_t>(std::max(0, std::min(filled, kWidth))), '#');
-  bar.append(static_cast<size_t>(kWidth - std::max(0, std::min(filled, kWidth))), ' ');
-  bar += "]";
-  std::fputs(bar.c_str(), stderr);
-  std::fflush(stderr);
+void TerminalHost::advance(double share) {
+  shown_ = std::max(shown_, std::min(share, 1.0));
+  if (!drawsBar_) return;
+  const int cells = static_cast<int>(shown_ * kBarCells);
+  if (cells == shownCells_ && current_ == shownFile_) return;
+  shownCells_ = cells;
+  shownFile_ = current_;
+  std::string bar = "\r[";
+  bar.append(static_cast<size_t>(cells), '#');
+  bar.append(static_cast<size_t>(kBarCells - cells), ' ');
+  bar += "] " + std::to_string(static_cast<int>(shown_ * 100)) + "%";
+  if (total_ > 0) bar += "  file " + std::to_string(current_) + " / " + std::to_string(total_);
+  std::fputs(bar.c_str(), err_);
+  std::fflush(err_);
   barShown_ = true;
 }
 

@@ -1,8 +1,12 @@
 #include "convert/conversion_run.h"
 
+#include <filesystem>
+
 #include "convert/converted_writer.h"
+#include "convert/mzml_reader.h"
 #include "convert/mzxml_reader.h"
 #include "convert/post_processing.h"
+#include "core/error.h"
 #include "core/file_names.h"
 #include "core/parallel_runner.h"
 
@@ -42,8 +46,50 @@ std::optional<std::string> setConverterOption(ConverterSettings& settings, std::
   return std::nullopt;
 }
 
+namespace {
+
+using Loader = void (*)(ConverterState&, const std::string&, Host&);
+
+// Reads (with load), reworks and writes one file; returns what it came to.
+FileResult convertFile(ConverterState& table, const ConverterSettings& settings,
+                       const std::string& path, Loader load, const BatchOptions& batch,
+                       Host& fileHost) {
+  load(table, path, fileHost);
+  fileHost.log("Status: All done!");
+  fileHost.progress(0, 0);
+  RemoveZeroValues(table, fileHost);
+  fileHost.log("Computing Relative precursor intensity");
+  ComputeRelPrecInt(table, fileHost);
+  fileHost.log("Computing relative peak intensity");
+  ComputeRelPeakIntensity(table, fileHost);
+  if (settings.CbAutoCorrect) {
+    fileHost.log("Correcting isotopes");
+    IsotopeCorrection(table, fileHost);
+  }
+  fileHost.log("Saving file");
+  // The writer appends ".MGX" to the name it is given; x.mzML.gz is named as x.mzML.
+  const std::string name = core::withoutGzipSuffix(path);
+  const std::string stem =
+      batch.outputFolder.empty()
+          ? name
+          : (std::filesystem::path(batch.outputFolder) / std::filesystem::path(name).filename())
+                .string();
+  BatchSave(table, stem, fileHost);
+  FileResult result;
+  result.input = path;
+  result.output = stem + ".MGX";
+  for (size_t s = 1; s < table.LScanTable.size(); ++s) {
+    ++result.scansRead;
+    result.scansWritten += table.LScanTable[s].MSLevel > 0;
+  }
+  return result;
+}
+
+}  // namespace
+
 void BatchConvert(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host, int jobs) {
+                  const std::vector<std::string>& files, Host& host, int jobs,
+                  const BatchOptions& batch) {
   host.log("batch processing: ");
   const bool parallel = jobs > 1 && files.size() > 1;
   const auto stopBefore = [&](size_t, Host&) { return state.FlagABort.load(); };
@@ -54,36 +100,37 @@ void BatchConvert(ConverterState& state, const ConverterSettings& settings,
     fileHost.log(std::to_string(i) + " : " + path);
     table.LScanTable.clear();
     table.LScanIndex = 0;
-    const std::string extension = core::lowerExtension(path);
+    // A gzip file is read as what it holds: x.mzML.gz as x.mzML.
+    const std::string extension = core::lowerExtension(core::withoutGzipSuffix(path));
     fileHost.log("Loading file: " + path);
-    if (extension != ".mzxml") {
+    const Loader load = extension == ".mzxml"  ? LoadMZXML
+                        : extension == ".mzml" ? LoadMZML
+                                               : nullptr;
+    if (load == nullptr) {
       fileHost.messageBox("file type: " + extension + " is not yet supported.");
       return;
     }
-    LoadMZXML(table, path, fileHost);
-    fileHost.log("Status: All done!");
-    fileHost.progress(0, 0);
-    RemoveZeroValues(table, fileHost);
-    fileHost.log("Computing Relative precursor intensity");
-    ComputeRelPrecInt(table, fileHost);
-    fileHost.log("Computing relative peak intensity");
-    ComputeRelPeakIntensity(table, fileHost);
-    if (settings.CbAutoCorrect) {
-      fileHost.log("Correcting isotopes");
-      IsotopeCorrection(table, fileHost);
+    FileResult result;
+    try {
+      result = convertFile(table, settings, path, load, batch, fileHost);
+    } catch (const Error& e) {
+      if (!batch.keepGoing) throw;
+      fileHost.log(std::string("Error: ") + e.what());
+      result.input = path;
+      result.error = e.what();
     }
-    fileHost.log("Saving file");
-    BatchSave(table, path, fileHost);
+    fileHost.fileDone(result);
   };
   core::runInListOrder(files.size(), jobs, host, stopBefore, convertListed);
   host.log("All done");
 }
 
 void Button2Click(ConverterState& state, const ConverterSettings& settings,
-                  const std::vector<std::string>& files, Host& host, int jobs) {
+                  const std::vector<std::string>& files, Host& host, int jobs,
+                  const BatchOptions& batch) {
   state.FlagABort = false;
   for (const std::string& file : files) host.log(file);
-  BatchConvert(state, settings, files, host, jobs);
+  BatchConvert(state, settings, files, host, jobs, batch);
   host.messageBox("All done !");
 }
 

@@ -1,28 +1,21 @@
 #include "convert/mzxml_reader.h"
 
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
 #include "convert/base64.h"
+#include "convert/document_load.h"
+#include "convert/inflater.h"
 #include "convert/xml_reader.h"
+#include "convert/xml_values.h"
 #include "core/error.h"
+#include "core/input_stream.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
 namespace orbenal::convert {
 namespace {
-
-std::string_view trimXmlSpace(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// Empty or only blanks: the attribute counts as absent.
-bool isAbsent(std::string_view value) { return trimXmlSpace(value).empty(); }
 
 std::string decimalDigits(std::string_view value) {
   std::string digits;
@@ -44,37 +37,6 @@ struct PeaksFormat {
   bool littleEndian = false;
   bool zlib = false;
   bool mzIntensityPairs = true;
-};
-
-// Inflates zlib data with libdeflate, which needs room for the whole result: the
-// declared peak count gives the first guess, doubled until it fits.
-class Inflater {
- public:
-  Inflater() : decompressor_(libdeflate_alloc_decompressor()) {
-    if (decompressor_ == nullptr) throw Error("out of memory");
-  }
-  ~Inflater() { libdeflate_free_decompressor(decompressor_); }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-
-  std::string_view inflate(std::string_view compressed, size_t expected) {
-    size_t room = std::max<size_t>({expected, compressed.size() * 4, 4096});
-    for (;;) {
-      if (out_.size() < room) out_.resize(room);
-      size_t size = 0;
-      const libdeflate_result result = libdeflate_zlib_decompress(
-          decompressor_, compressed.data(), compressed.size(), out_.data(), out_.size(), &size);
-      if (result == LIBDEFLATE_SUCCESS) return std::string_view(out_.data(), size);
-      if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room > (size_t{1} << 40)) {
-        throw Error("bad zlib data in peaks");
-      }
-      room = out_.size() * 2;
-    }
-  }
-
- private:
-  libdeflate_decompressor* decompressor_;
-  std::string out_;  // only grows: no zero-filling per block
 };
 
 template <typename Unsigned, typename Value>
@@ -110,7 +72,7 @@ class MzXmlReader : public XmlHandler {
       : state_(state), path_(path), host_(host), xml_(*this) {}
 
   void read() {
-    core::InputFile file(path_);
+    core::InputStream file(path_);
     std::string chunk(1 << 20, '\0');
     try {
       for (size_t got; (got = file.read(chunk.data(), chunk.size())) > 0;) {
@@ -214,13 +176,6 @@ class MzXmlReader : public XmlHandler {
     return number(text);
   }
 
-  static int64_t roundedCount(double value) {
-    const double rounded = core::nearestInt(value);
-    if (rounded >= 9.2e18) return INT64_MAX;
-    if (rounded <= -9.2e18) return INT64_MIN;
-    return static_cast<int64_t>(rounded);
-  }
-
   static void readPrecursor(LTscan& scan, const XmlAttributes& attributes) {
     for (const auto& [key, value] : attributes) {
       if (isAbsent(value)) continue;
@@ -257,8 +212,13 @@ class MzXmlReader : public XmlHandler {
     const size_t size = format_.precision / 8;
     std::string_view data = bytes_;
     if (format_.zlib && !bytes_.empty()) {
-      const size_t expected = static_cast<size_t>(std::max(scan.Peakscount, 0)) * 2 * size;
-      data = inflater_.inflate(bytes_, expected);
+      const size_t declared = static_cast<size_t>(std::max(scan.Peakscount, 0));
+      const Inflater::Outcome outcome = inflater_.inflate(bytes_, declared * 2 * size, data);
+      if (outcome == Inflater::Outcome::kBadData) throw Error("bad zlib data in peaks");
+      if (outcome == Inflater::Outcome::kBeyondLimit) {
+        throw Error("zlib peaks hold more than the " + std::to_string(declared) +
+                    " peaks declared");
+      }
     }
     if (data.size() % size != 0) {
       throw Error("peaks of " + std::to_string(data.size()) + " bytes are not a whole number of " +
@@ -357,16 +317,7 @@ bool durationSeconds(std::string_view text, double& seconds) {
 }
 
 void LoadMZXML(ConverterState& state, const std::string& path, Host& host) {
-  host.log("Loading MZXML file");
-  state.LScanTable.assign(1, LTscan{});  // slot 0 is never filled
-  state.LScanIndex = 0;
-  MzXmlReader reader(state, path, host);
-  reader.read();
-  host.log("File: " + path);
-  host.log("Lines: " + std::to_string(reader.lines()));
-  host.log("Scans: " + std::to_string(reader.scans()));
-  host.log("all done");
-  host.progress(0, 0);
+  loadDocument<MzXmlReader>(state, path, host, "Loading MZXML file");
 }
 
 }  // namespace orbenal::convert

@@ -13,4 +13,15 @@ std::string lowerExtension(const std::string& path) {
   return extension;
 }
 
+bool isGzipName(const std::string& path) {
+  if (path.size() < 3) return false;
+  const std::string_view tail = std::string_view(path).substr(path.size() - 3);
+  return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'g' &&
+         std::tolower(static_cast<unsigned char>(tail[2])) == 'z';
+}
+
+std::string withoutGzipSuffix(const std::string& path) {
+  return isGzipName(path) ? path.substr(0, path.size() - 3) : path;
+}
+
 }  // namespace orbenal::core

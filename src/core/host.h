@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_result.h"
+
 namespace orbenal {
 
 // Everything a job asks of its surroundings: the window implements it with queued
@@ -15,6 +17,7 @@ struct Host {
   virtual void processPendingMessages() {}                   // a chance to react between work items
   virtual void messageBox(std::string_view text) = 0;        // modal in the window
   virtual std::optional<std::string> askSaveFileName() = 0;  // empty: cancelled
+  virtual void fileDone(const FileResult& /*result*/) {}     // after each file of a batch
   virtual ~Host() = default;
 };
 

@@ -113,24 +113,29 @@ double lenientFloat(std::string_view text) {
   return negative ? -value : value;
 }
 
-int32_t strictInt(std::string_view text) {
+std::optional<int32_t> tryStrictInt(std::string_view text) {
   const std::string_view t = trimBlanks(text);
   size_t i = 0;
   bool negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  if (i == t.size()) throwIntError(text);
+  if (i == t.size()) return std::nullopt;
   const uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
   uint64_t value = 0;
   for (; i < t.size(); ++i) {
-    if (!isDigit(t[i])) throwIntError(text);
+    if (!isDigit(t[i])) return std::nullopt;
     value = value * 10 + static_cast<uint64_t>(t[i] - '0');
-    if (value > limit) throwIntError(text);
+    if (value > limit) return std::nullopt;
   }
   return static_cast<int32_t>(negative ? -static_cast<int64_t>(value)
                                        : static_cast<int64_t>(value));
 }
 
-double strictDouble(std::string_view text) {
+int32_t strictInt(std::string_view text) {
+  if (const auto value = tryStrictInt(text)) return *value;
+  throwIntError(text);
+}
+
+std::optional<double> tryStrictDouble(std::string_view text) {
   const std::string_view t = trimBlanks(text);
   const char* p = t.data();
   const char* const end = p + t.size();
@@ -138,8 +143,13 @@ double strictDouble(std::string_view text) {
   if (p < end && (*p == '+' || *p == '-')) ++p;
   double value;
   const char* const numberEnd = parseUnsignedNumber(p, end, value);
-  if (numberEnd == p || numberEnd != end || !std::isfinite(value)) throwFloatError(text);
+  if (numberEnd == p || numberEnd != end || !std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
+}
+
+double strictDouble(std::string_view text) {
+  if (const auto value = tryStrictDouble(text)) return *value;
+  throwFloatError(text);
 }
 
 float strictSingle(std::string_view text) {

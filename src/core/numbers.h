@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ int32_t strictInt(std::string_view text);
 // otherwise throws "'<text>' is not a valid floating point value".
 double strictDouble(std::string_view text);
 float strictSingle(std::string_view text);
+
+// The strict conversions without the error, for callers that only ask whether a text
+// is a number (an exception costs a microsecond or more, a line of input far less).
+std::optional<int32_t> tryStrictInt(std::string_view text);
+std::optional<double> tryStrictDouble(std::string_view text);
 
 // As the strict conversions, but an empty or all-blank/tab text reads as 0.
 float strictSingleOrZero(std::string_view text);
@@ -62,6 +68,9 @@ std::string nearestIntText(double value);
 // that rounds to 0.
 void appendPattern(std::string& out, double value, int decimals);
 void appendPattern(std::string& out, float value, int decimals);  // fast, same result
+// The longest pattern of a double: a sign and 309 whole digits (so large a value keeps
+// no fraction).
+inline constexpr size_t kLongestDoublePattern = 310;
 // The same into a buffer of at least kPatternBufferSize chars; returns the end.
 inline constexpr size_t kPatternBufferSize = 64;
 char* writePattern(char* out, float value, int decimals);

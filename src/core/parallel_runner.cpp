@@ -17,11 +17,13 @@ struct BufferedHost : Host {
     std::string text;
   };
   std::vector<Event> events;
+  std::optional<FileResult> result;  // an item reports it last
 
   void log(std::string_view line) override { events.push_back({false, std::string(line)}); }
   void progress(int, int) override {}
   void messageBox(std::string_view text) override { events.push_back({true, std::string(text)}); }
   std::optional<std::string> askSaveFileName() override { return std::nullopt; }
+  void fileDone(const FileResult& done) override { result = done; }
 
   void replay(Host& host) const {
     for (const Event& event : events) {
@@ -31,6 +33,7 @@ struct BufferedHost : Host {
         host.log(event.text);
       }
     }
+    if (result) host.fileDone(*result);
   }
 };
 

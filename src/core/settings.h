@@ -79,14 +79,19 @@ struct FilterSettings {
 
 enum class OptionKind { Edit, Check, Radio };
 
+// What the run reads from an edit box: a whole number or a decimal number.
+enum class EditNumber { Whole, Decimal };
+
 // One control of the main window: the window binds widgets through this table, the
-// command line's --set finds options in it.
+// command line's --set finds options in it, its help, manual and completion list it.
 struct Option {
   const char* name;
   OptionKind kind;
   std::string FilterSettings::*text = nullptr;  // edit boxes
   bool FilterSettings::*flag = nullptr;         // check boxes and radio buttons
   const char* group = nullptr;                  // radio buttons: the group box
+  EditNumber number = EditNumber::Whole;        // edit boxes
+  const char* meaning = "";                     // one line for the help
 };
 
 extern const Option kOptions[];
@@ -94,12 +99,20 @@ extern const size_t kOptionCount;
 
 const Option* findOption(std::string_view name);
 
-// Sets one option as the command line's --set does: an edit box takes the text as
-// typed, a check box 0/1/true/false, a radio button set to 1 selects it and clears
-// the others of its group (0 is allowed only when it is not selected). Returns the
-// reason when the name or value is refused.
+// Sets one option as the command line's --set does: an edit box takes a number the run
+// reads exactly as written (for a whole number box digits with an optional sign, for a
+// decimal box also a point and an exponent; no blanks, nothing else), a check box
+// 0/1/true/false, a radio button set to 1 selects it and clears the others of its
+// group (0 is allowed only when it is not selected). Returns the reason, naming the
+// option and what it takes, when the name or value is refused.
 std::optional<std::string> setOption(FilterSettings& settings, std::string_view name,
                                      std::string_view value);
+
+// What an option takes, in words: "a whole number", "a decimal number", "0 or 1".
+std::string optionTakes(const Option& option);
+
+// The option's default, as the command line would set it ("125", "1", "0").
+std::string optionDefault(const Option& option);
 
 // Selects one radio button of a group, clearing the others.
 void selectRadio(FilterSettings& settings, const Option& option);

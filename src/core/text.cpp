@@ -1,9 +1,6 @@
 #include "core/text.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -49,18 +46,6 @@ std::string CommaToPoint(std::string_view text) {
   return result;
 }
 
-namespace {
-
-// The first CR or LF in [p, end), or end.
-const char* lineEnd(const char* p, const char* end) {
-  const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-  if (lf == nullptr) lf = end;
-  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(lf - p)));
-  return cr == nullptr ? lf : cr;
-}
-
-}  // namespace
-
 void Lines::Iterator::advance() {
   if (number_ < 0 || position_ >= text_.size()) {
     done_ = true;
@@ -68,7 +53,7 @@ void Lines::Iterator::advance() {
   }
   const char* begin = text_.data() + position_;
   const char* end = text_.data() + text_.size();
-  const char* p = lineEnd(begin, end);
+  const char* p = ends_.from(begin);
   current_ = std::string_view(begin, static_cast<size_t>(p - begin));
   p = skipLineEnd(p, end);
   position_ = static_cast<size_t>(p - text_.data());
@@ -83,40 +68,12 @@ void preferHugePages(const void* data, size_t bytes) {
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-InputFile::InputFile(const std::string& path) : path_(path) {
-  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor_ < 0) {
-    throw Error(std::string("Cannot open file: ") + std::strerror(errno), SourcePlace{path, 0});
-  }
-  struct stat info {};
-  const int error = ::fstat(descriptor_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-  if (error != 0) {
-    ::close(descriptor_);
-    throw Error(std::string("Cannot read file: ") + std::strerror(error), SourcePlace{path, 0});
-  }
-}
+namespace {
 
-InputFile::~InputFile() { ::close(descriptor_); }
-
-size_t InputFile::read(char* into, size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(descriptor_, into, size);
-    if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) {
-      throw Error(std::string("Cannot read file: ") + std::strerror(errno), SourcePlace{path_, 0});
-    }
-  }
-}
-
-size_t InputFile::size() const {
-  struct stat info {};
-  return ::fstat(descriptor_, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size)
-                                                              : 0;
-}
-
-std::string readFileBytes(const std::string& path) {
-  InputFile file(path);
-  std::string bytes(file.size() + 1, '\0');
+// Every byte a file or stream gives, in room that starts at its size on disk.
+template <typename Source>
+std::string readAll(Source& file, size_t size) {
+  std::string bytes(size + 1, '\0');
   size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew
@@ -126,6 +83,18 @@ std::string readFileBytes(const std::string& path) {
   }
   bytes.resize(filled);
   return bytes;
+}
+
+}  // namespace
+
+std::string readFileBytes(const std::string& path) {
+  InputFile file(path);
+  return readAll(file, file.size());
+}
+
+std::string readDataBytes(const std::string& path) {
+  InputStream stream(path);
+  return readAll(stream, stream.fileSize());
 }
 
 namespace {
@@ -198,16 +167,18 @@ bool startsWithByteOrderMark(std::string_view bytes) {
 
 std::string readTextFile(const std::string& path) { return decodeText(readFileBytes(path)); }
 
+std::string readDataText(const std::string& path) { return decodeText(readDataBytes(path)); }
+
 namespace {
 
 constexpr size_t kPieceSize = 4 << 20;
 
 }  // namespace
 
-TextPieces::TextPieces(const std::string& path) : file_(path), fileSize_(file_.size()) {
+TextPieces::TextPieces(const std::string& path) : stream_(path) {
   fill();
   if (startsWithByteOrderMark(std::string_view(buffer_.data() + begin_, end_ - begin_))) {
-    buffer_ = readTextFile(path);  // decoded whole: such files are small in practice
+    buffer_ = readDataText(path);  // decoded whole: such files are small in practice
     begin_ = 0;
     end_ = buffer_.size();
     atEnd_ = true;
@@ -224,16 +195,34 @@ void TextPieces::fill() {
   }
   while (!atEnd_) {
     // Room for a piece, or for the whole of a smaller file (and one byte to see its end).
-    const size_t room = std::min(kPieceSize, file_.size() + 1);
-    if (buffer_.size() < end_ + room) buffer_.resize(end_ + room);
-    const size_t got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
+    const size_t sizeHint = stream_.sizeHint();
+    const size_t room = std::min(kPieceSize - 1, sizeHint) + 1;
+    if (buffer_.size() < end_ + room) {
+      // A line longer than a piece of a plain file gets room for the rest of the file at
+      // once: a buffer grown piece by piece would be cleared and copied each time.
+      const bool restKnown = sizeHint != SIZE_MAX && end_ >= kPieceSize;
+      const size_t rest = sizeHint > readSoFar_ ? sizeHint - readSoFar_ : 0;
+      buffer_.resize(restKnown ? end_ + std::max(room, rest + 1) : end_ + room);
+    }
+    const size_t got = stream_.read(buffer_.data() + end_, buffer_.size() - end_);
     if (got == 0) {
       atEnd_ = true;
       break;
     }
     end_ += got;
+    readSoFar_ += got;
     if (end_ - begin_ >= kPieceSize / 2) break;
   }
+}
+
+size_t TextPieces::afterLastLineEnd(size_t from, size_t to) const {
+  const auto last = [&](char c) {
+    const void* found = ::memrchr(buffer_.data() + from, c, to - from);
+    return found == nullptr
+               ? from
+               : static_cast<size_t>(static_cast<const char*>(found) - buffer_.data()) + 1;
+  };
+  return std::max(last('\n'), last('\r'));
 }
 
 bool TextPieces::next(std::string_view& piece) {
@@ -245,18 +234,19 @@ bool TextPieces::next(std::string_view& piece) {
       return true;
     }
     // The piece ends after the last line end, unless that is a CR which an LF may
-    // still follow: then after the line end before it.
-    size_t cut = end_;
-    while (cut > begin_ && buffer_[cut - 1] != '\n' && buffer_[cut - 1] != '\r') --cut;
-    if (cut == end_ && buffer_[cut - 1] == '\r') {
-      --cut;
-      while (cut > begin_ && buffer_[cut - 1] != '\n' && buffer_[cut - 1] != '\r') --cut;
-    }
-    if (cut > begin_) {
+    // still follow: then after the line end before it. Bytes looked at before are not
+    // looked at again, so that a line of any length is read in linear time.
+    const size_t floor = begin_ + withoutLineEnd_;
+    size_t cut = afterLastLineEnd(floor, end_);
+    if (cut == end_ && cut > floor && buffer_[cut - 1] == '\r')
+      cut = afterLastLineEnd(floor, cut - 1);
+    if (cut > floor) {
       piece = std::string_view(buffer_.data() + begin_, cut - begin_);
       begin_ = cut;
+      withoutLineEnd_ = 0;
       return true;
     }
+    withoutLineEnd_ = end_ - begin_ - (end_ > begin_ && buffer_[end_ - 1] == '\r' ? 1 : 0);
     fill();  // no whole line yet: read on
   }
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/input_stream.h"
+
 namespace orbenal::core {
 
 // Pieces of text between separators; a piece that holds nothing but blanks and
@@ -107,7 +109,7 @@ class Lines {
   class Iterator {
    public:
     Iterator(std::string_view text, size_t position, int64_t number)
-        : text_(text), position_(position), number_(number) {
+        : text_(text), ends_(text), position_(position), number_(number) {
       advance();
     }
     Line operator*() const { return {number_, current_}; }
@@ -120,6 +122,7 @@ class Lines {
    private:
     void advance();
     std::string_view text_;
+    LineEndFinder ends_;  // looks at each byte once, whatever the lines end with
     size_t position_;
     int64_t number_;
     std::string_view current_;
@@ -145,46 +148,36 @@ void preferHugePages(const void* data, size_t bytes);
 // The whole file's bytes.
 std::string readFileBytes(const std::string& path);
 
-// A file open for reading, closed with the object. Failures (a missing file, a
-// folder, a read error) throw an Error naming the file.
-class InputFile {
- public:
-  explicit InputFile(const std::string& path);
-  ~InputFile();
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
+// The whole data of a data file: its bytes, inflated when the name ends in ".gz";
+// readDataText decodes them as readTextFile does.
+std::string readDataBytes(const std::string& path);
+std::string readDataText(const std::string& path);
 
-  // Reads up to size bytes; 0 at the end of the file.
-  size_t read(char* into, size_t size);
-  // The size the file has now (it may still change).
-  size_t size() const;
-
- private:
-  std::string path_;
-  int descriptor_ = -1;
-};
-
-// A text file read a few megabytes at a time, in pieces of whole lines (only the last
-// piece of the file may end without a line end, and a CR LF pair is never cut). A file
-// with a byte-order mark is decoded whole and given as one piece. Memory holds one
-// piece, however large the file.
+// A data file (inflated when its name ends in ".gz") read a few megabytes at a time, in pieces of
+// whole lines (only the last piece of the file may end without a line end, and a CR LF pair is
+// never cut). A file with a byte-order mark is decoded whole and given as one piece. Memory holds
+// one piece, however large the file.
 class TextPieces {
  public:
   explicit TextPieces(const std::string& path);
 
   // The next piece; false at the end of the file.
   bool next(std::string_view& piece);
-  // The file's size when it was opened.
-  size_t fileSize() const { return fileSize_; }
+  // The file's size when it was opened, and how much of it has been read.
+  size_t fileSize() const { return stream_.fileSize(); }
+  size_t fileBytesRead() const { return stream_.fileBytesRead(); }
 
  private:
   void fill();
+  // Just past the last CR or LF in buffer_[from, to), or from when there is none.
+  size_t afterLastLineEnd(size_t from, size_t to) const;
 
-  InputFile file_;
-  size_t fileSize_;
+  InputStream stream_;
   std::string buffer_;
   size_t begin_ = 0;  // the unreturned bytes are buffer_[begin_, end_)
   size_t end_ = 0;
+  size_t withoutLineEnd_ = 0;  // how many bytes from begin_ on are known to hold none
+  size_t readSoFar_ = 0;       // bytes of the file read
   bool atEnd_ = false;
 };
 

@@ -11,7 +11,7 @@ std::vector<std::string> selectFiles(const std::vector<std::string>& chosen,
   std::vector<std::string> files;
   for (const std::string& name : chosen) {
     const std::string path = std::filesystem::absolute(name).lexically_normal().string();
-    const std::string extension = core::lowerExtension(path);
+    const std::string extension = core::lowerExtension(core::withoutGzipSuffix(path));
     if (extension == ".mgx") selectRadio(settings, *findOption("RbMGX"));
     if (extension != ".mgf" && extension != ".mgx") {
       host.log("Error: file: " + path + " is of filetype: " + extension +

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/parallel_runner.h"
 #include "filter/ms_selection.h"
 #include "filter/peak_selection.h"
@@ -21,10 +22,11 @@ std::string normalisedPath(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
-// Every step of one file, in order, each under its option.
-void filterFile(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
-                const std::string& path, const std::set<std::string>& inputs, Host& host,
-                int threads) {
+// Every step of one file, in order, each under its option; returns what it came to.
+FileResult filterFile(FilterState& state, const FilterSettings& settings,
+                      lists::PeakListState& list, const std::string& path,
+                      const std::set<std::string>& inputs, const BatchOptions& batch, Host& host,
+                      int threads) {
   mgf::LoadMGX(state, path, host, threads);
   RecreateIntensities(state, host);
   CalculateAverageIntensity(state, host);
@@ -46,24 +48,42 @@ void filterFile(FilterState& state, const FilterSettings& settings, lists::PeakL
     lists::InExcludePeaks(state, settings, list, host);
   }
   CountExportPeaks(state, host);
-  FilterExportScans(state, settings, host);
+  const RejectionTally tally = FilterExportScans(state, settings, host);
   RenumberExportScans(state);
   LinkParentScans(state, host);
   if (settings.CbParentScanOnly) SelectOnlyPArents(state, host);
 
-  const std::string output = outputName(path, settings);
+  FileResult result;
+  result.input = path;
+  result.scansRead = static_cast<int64_t>(state.ScanTable.size());
+  result.scansTested = tally.tested;
+  for (size_t test = 0; test < kRejectionKinds; ++test) {
+    if (tally.refused[test] > 0) {
+      result.rejections.emplace_back(rejectionReason(static_cast<Rejection>(test)),
+                                     tally.refused[test]);
+    }
+  }
+  const std::string output = outputName(path, settings, batch.outputFolder);
   if (inputs.count(normalisedPath(output)) > 0) {
     host.log("Error: output " + output + " is one of the input files; not written");
-    return;
+    return result;
   }
   mgf::SaveMGX(state, settings, output, host, threads);
+  result.output = output;
+  for (const GTScan& scan : state.ScanTable) {
+    result.scansWritten += (scan.MSlevel > 1 || settings.RbMGX) && scan.ExportScan;
+  }
+  return result;
 }
 
 }  // namespace
 
-std::string outputName(const std::string& inputPath, const FilterSettings& settings) {
+std::string outputName(const std::string& input, const FilterSettings& settings,
+                       const std::string& outputFolder) {
+  const std::string inputPath = core::withoutGzipSuffix(input);
   const size_t slash = inputPath.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : inputPath.substr(0, slash + 1);
+  std::string folder = slash == std::string::npos ? "" : inputPath.substr(0, slash + 1);
+  if (!outputFolder.empty()) folder = outputFolder + (outputFolder.back() == '/' ? "" : "/");
   const std::string name = slash == std::string::npos ? inputPath : inputPath.substr(slash + 1);
   std::string prefix = "Dynamic";
   if (settings.RbCropPeaks) prefix = settings.EMaxPeaks;
@@ -72,7 +92,8 @@ std::string outputName(const std::string& inputPath, const FilterSettings& setti
 }
 
 void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
-              const std::vector<std::string>& files, Host& host, int jobs) {
+              const std::vector<std::string>& files, Host& host, int jobs,
+              const BatchOptions& batch) {
   if (files.empty()) {
     host.messageBox("Hint: You have not selected any files to format");
     return;
@@ -98,13 +119,18 @@ void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakLis
     FilterState ownState;
     lists::PeakListState ownList = parallel ? list : lists::PeakListState{};
     const std::string& path = files[i];
+    FileResult result;
     try {
-      filterFile(parallel ? ownState : state, settings, parallel ? ownList : list, path, inputs,
-                 fileHost, threadsPerFile);
+      result = filterFile(parallel ? ownState : state, settings, parallel ? ownList : list, path,
+                          inputs, batch, fileHost, threadsPerFile);
     } catch (const Error& e) {
-      if (e.hasPlace()) throw;
-      throw Error(e.message(), SourcePlace{path, 0});
+      const Error placed = e.hasPlace() ? e : Error(e.message(), SourcePlace{path, 0});
+      if (!batch.keepGoing) throw placed;
+      fileHost.log(std::string("Error: ") + placed.what());
+      result.input = path;
+      result.error = placed.what();
     }
+    fileHost.fileDone(result);
   };
   core::runInListOrder(files.size(), jobs, host, stopBefore, filterListed);
   if (parallel && !(settings.RbNoScanLevelInclusion && settings.RbNoScanLevelExclusion)) {
@@ -116,17 +142,19 @@ void DoFormat(FilterState& state, const FilterSettings& settings, lists::PeakLis
 }
 
 void runFromStart(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
-                  const std::vector<std::string>& files, Host& host, int jobs) {
+                  const std::vector<std::string>& files, Host& host, int jobs,
+                  const BatchOptions& batch) {
   state.MzTolerance = mzTolerance(settings);
-  DoFormat(state, settings, list, files, host, jobs);
+  DoFormat(state, settings, list, files, host, jobs, batch);
   host.progress(0, 0);
   host.log("ALL DONE!");
 }
 
 void BStartClick(FilterState& state, const FilterSettings& settings, lists::PeakListState& list,
-                 const std::vector<std::string>& files, Host& host, int jobs) {
+                 const std::vector<std::string>& files, Host& host, int jobs,
+                 const BatchOptions& batch) {
   state.AbortRequested = false;
-  runFromStart(state, settings, list, files, host, jobs);
+  runFromStart(state, settings, list, files, host, jobs, batch);
 }
 
 }  // namespace orbenal::filter

@@ -6,28 +6,20 @@
 #include <xmmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
-#include "core/error.h"
 #include "core/numbers.h"
 
 namespace orbenal::filter {
 namespace {
 
 using core::toSingle;
-
-// A scan number as an integer, or nothing when it is not one.
-std::optional<int32_t> scanNumber(const std::string& finnegan) {
-  try {
-    return core::strictInt(finnegan);
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
 
 // Adds in double precision and narrows to single, as every running sum here does.
 float addSingle(float sum, double value) { return toSingle(static_cast<double>(sum) + value); }
@@ -60,37 +52,88 @@ float highestOf(const float* values, size_t count) {
   return highest;
 }
 
+bool wantsIntensity(const GTScan& scan) {
+  return scan.MSlevel > 1 && scan.FPrecursorIntensity == 0;
+}
+
+bool nearPrecursor(float mz, float precursor) {
+  return toSingle(std::fabs(static_cast<double>(mz) - static_cast<double>(precursor))) <= 0.05f;
+}
+
+// For each MS/MS scan without a precursor intensity, the intensity (nearest integer) of
+// the first peak of its parent near its precursor m/z; 0 when it has none. Each parent's
+// peaks are walked once for all its children: sorted by precursor m/z, the children a
+// peak is near lie side by side, and a child takes the first peak near it and leaves.
+std::vector<double> parentPeakIntensities(const FilterState& state) {
+  const std::vector<GTScan>& scans = state.ScanTable;
+  std::unordered_map<int32_t, size_t> lastMsScan;  // scan number -> table index
+  for (size_t i = 0; i < scans.size(); ++i) {
+    if (scans[i].MSlevel != 1) continue;
+    if (const auto number = core::tryStrictInt(scans[i].finnegan)) lastMsScan[*number] = i;
+  }
+  struct Child {
+    size_t parent;
+    float precursor;
+    size_t index;
+  };
+  std::vector<Child> children;
+  for (size_t n = 0; n < scans.size(); ++n) {
+    if (!wantsIntensity(scans[n]) || scans[n].MS1parent <= 0) continue;
+    const auto parent = lastMsScan.find(scans[n].MS1parent);
+    if (parent != lastMsScan.end()) children.push_back({parent->second, scans[n].precursorMZ, n});
+  }
+  std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
+    return a.parent != b.parent ? a.parent < b.parent : a.precursor < b.precursor;
+  });
+  std::vector<double> found(scans.size(), 0.0);
+  std::vector<size_t> unfound;  // [k]: the first child from k on still without a peak
+  for (size_t first = 0; first < children.size();) {
+    size_t end = first;
+    while (end < children.size() && children[end].parent == children[first].parent) ++end;
+    const GTScan& ms = scans[children[first].parent];
+    unfound.resize(end - first + 1);
+    std::iota(unfound.begin(), unfound.end(), size_t{0});
+    const auto next = [&unfound](size_t k) {
+      while (unfound[k] != k) k = unfound[k] = unfound[unfound[k]];
+      return k;
+    };
+    const auto group = children.begin() + static_cast<ptrdiff_t>(first);
+    const auto groupEnd = children.begin() + static_cast<ptrdiff_t>(end);
+    size_t left = end - first;
+    for (size_t s = ms.firstSlot; s < ms.firstSlot + ms.slotCount && left > 0; ++s) {
+      const float mz = state.Slots.mz[s];
+      const auto low = std::partition_point(group, groupEnd, [mz](const Child& c) {
+        return c.precursor < mz && !nearPrecursor(mz, c.precursor);
+      });
+      const auto high = std::partition_point(low, groupEnd, [mz](const Child& c) {
+        return c.precursor <= mz || nearPrecursor(mz, c.precursor);
+      });
+      const auto stop = static_cast<size_t>(high - group);
+      for (size_t k = next(static_cast<size_t>(low - group)); k < stop; k = next(k)) {
+        found[group[static_cast<ptrdiff_t>(k)].index] = core::nearestInt(state.Slots.intensity[s]);
+        unfound[k] = k + 1;
+        --left;
+      }
+    }
+    first = end;
+  }
+  return found;
+}
+
 }  // namespace
 
 void RecreateIntensities(FilterState& state, Host& host) {
   host.log("now: Checking intensities");
   const int maximum = static_cast<int>(state.ScanTable.size()) - 1;
   host.progress(0, maximum);
-  std::unordered_map<int32_t, size_t> lastMsScan;  // scan number -> table index
-  for (size_t i = 0; i < state.ScanTable.size(); ++i) {
-    const GTScan& scan = state.ScanTable[i];
-    if (scan.MSlevel != 1) continue;
-    if (const auto number = scanNumber(scan.finnegan)) lastMsScan[*number] = i;
-  }
-  const PeakSlots& slots = state.Slots;
+  const std::vector<double> found = parentPeakIntensities(state);
   for (size_t n = 0; n < state.ScanTable.size(); ++n) {
     GTScan& scan = state.ScanTable[n];
-    if (scan.MSlevel <= 1 || scan.FPrecursorIntensity != 0) continue;
-    double value = 0;
-    const auto parent = scan.MS1parent > 0 ? lastMsScan.find(scan.MS1parent) : lastMsScan.end();
-    if (parent != lastMsScan.end()) {
-      const GTScan& ms = state.ScanTable[parent->second];
-      for (size_t s = ms.firstSlot; s < ms.firstSlot + ms.slotCount; ++s) {
-        const double difference = std::fabs(static_cast<double>(slots.mz[s]) - scan.precursorMZ);
-        if (toSingle(difference) <= 0.05f) {
-          value = core::nearestInt(slots.intensity[s]);
-          break;
-        }
-      }
-      if (value > 1) {
-        host.log("Precursor intensity recreated for scan " + std::to_string(n) + " : " +
-                 core::nearestIntText(value));
-      }
+    if (!wantsIntensity(scan)) continue;
+    const double value = found[n];
+    if (value > 1) {
+      host.log("Precursor intensity recreated for scan " + std::to_string(n) + " : " +
+               core::nearestIntText(value));
     }
     scan.FPrecursorIntensity = toSingle(value);
     scan.SprecursorIntensity = core::nearestIntText(value);

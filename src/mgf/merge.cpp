@@ -14,17 +14,24 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-std::string MergeFiles(const std::vector<std::string>& files, Host& host) {
+MergeOutcome MergeFiles(const std::vector<std::string>& files, Host& host) {
   std::string output = "Merged.TXT";
   std::vector<std::string> texts;
+  MergeOutcome outcome;
   for (const std::string& path : files) {
     output = folderOf(path) + "Merged.txt";
     host.log("Loading file : " + path);
     try {
-      texts.push_back(core::readTextFile(path));
+      texts.push_back(core::readDataText(path));
     } catch (const Error&) {
       host.log("Error: could not read " + path);
+      ++outcome.unreadable;
     }
+  }
+  if (texts.empty()) {  // a merged file already there stays as it was
+    host.log("Error: nothing to merge");
+    outcome.failure = "nothing to merge";
+    return outcome;
   }
   try {
     core::OutputFile file(output);
@@ -34,16 +41,17 @@ std::string MergeFiles(const std::vector<std::string>& files, Host& host) {
     file.commit();
   } catch (const Error& e) {
     host.log("something wrong: " + e.message());
-    return e.message();
+    outcome.failure = e.message();
+    return outcome;
   }
   host.log("Saved merged file to: " + output);
-  return "";
+  return outcome;
 }
 
-bool Button8Click(const std::vector<std::string>& files, Host& host) {
-  const std::string failure = MergeFiles(files, host);
-  host.messageBox(failure.empty() ? "Done!" : "Merge failed: " + failure);
-  return failure.empty();
+MergeOutcome Button8Click(const std::vector<std::string>& files, Host& host) {
+  const MergeOutcome outcome = MergeFiles(files, host);
+  host.messageBox(outcome.failure.empty() ? "Done!" : "Merge failed: " + outcome.failure);
+  return outcome;
 }
 
 }  // namespace orbenal::mgf

@@ -9,6 +9,7 @@
 
 #include "core/assert.h"
 #include "core/error.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/numbers_ssse3.h"
 #include "core/parallel_runner.h"
@@ -262,6 +263,7 @@ class LineReader {
       if (position_.inScan) readPeak(line);
       return;
     }
+    const std::string_view asRead = line;
     if (classes & kComma) {
       scratch_.assign(line);
       for (char& c : scratch_) {
@@ -270,12 +272,13 @@ class LineReader {
       line = scratch_;
     }
     bool marker = false;
-    if (classes & kKeyLetter) marker = applyKeyRules(line);
+    if (classes & kKeyLetter) marker = applyKeyRules(line, asRead);
     if (position_.inScan && !(classes & kEquals) && !marker) readPeak(line);
   }
 
-  // Returns whether the line is a scan marker.
-  bool applyKeyRules(std::string_view line) {
+  // Returns whether the line is a scan marker. Numbers are read from the line with its
+  // commas made points; a charge keeps the text as read, since "2+,3+" lists charges.
+  bool applyKeyRules(std::string_view line, std::string_view asRead) {
     const bool begin = core::isMarkerLine(line, kBeginIons);
     if (begin) {
       state_.ScanTable.emplace_back();
@@ -287,7 +290,7 @@ class LineReader {
     GTScan& scan = state_.ScanTable[static_cast<size_t>(position_.current)];
     if (contains(line, "TITLE")) scan.title = line;
     if (contains(line, "CHARGE")) {
-      scan.charge = line;
+      scan.charge = asRead;
       scan.numcharge = chargeNumber(line);
     }
     if (contains(line, "PEPMASS")) readPepmass(scan, line);
@@ -417,14 +420,17 @@ class Reader {
       readPiece(piece);
       if (done == 0 && piece.size() < pieces.fileSize()) {
         // Room for as many scans as the first piece promises (and a tenth more), so that
-        // the table is not moved again and again as it grows.
+        // the table is not moved again and again as it grows; but no more than the file's
+        // size in bytes, whatever a first piece of nothing but scan markers promises.
         const double perByte =
             static_cast<double>(state_.ScanTable.size()) / static_cast<double>(piece.size());
-        state_.ScanTable.reserve(
-            static_cast<size_t>(perByte * static_cast<double>(pieces.fileSize()) * 1.1) + 16);
+        const auto promised =
+            static_cast<size_t>(perByte * static_cast<double>(pieces.fileSize()) * 1.1) + 16;
+        state_.ScanTable.reserve(std::min(promised, pieces.fileSize() / sizeof(GTScan)));
       }
       done += piece.size();
-      host_.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), progressMaximum_);
+      const size_t read = std::min(pieces.fileBytesRead(), pieces.fileSize());
+      host_.progress(static_cast<int>(std::min<size_t>(read >> 10, INT32_MAX)), progressMaximum_);
       host_.processPendingMessages();
     }
     host_.log("Read lines: " + std::to_string(lines_.where().lines - 1) + " lines");
@@ -499,7 +505,8 @@ std::string timeOfDay() {
 }
 
 void LoadMGX(FilterState& state, const std::string& path, Host& host, int threads) {
-  Reader(state, path, host, threads).read();
+  // A gzip file is inflated piece by piece on this thread: its pieces are read in order.
+  Reader(state, path, host, core::isGzipName(path) ? 1 : threads).read();
 }
 
 }  // namespace orbenal::mgf

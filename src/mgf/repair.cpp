@@ -1,6 +1,5 @@
 #include "mgf/repair.h"
 
-#include "core/error.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
@@ -10,11 +9,8 @@ namespace orbenal::mgf {
 namespace {
 
 bool isZero(std::string_view field) {
-  try {
-    return core::strictDouble(field) == 0;
-  } catch (const Error&) {
-    return false;
-  }
+  const std::optional<double> value = core::tryStrictDouble(field);
+  return value && *value == 0;
 }
 
 bool endsWithMgf(const std::string& name) { return core::lowerExtension(name) == ".mgf"; }
@@ -38,19 +34,21 @@ bool isDamagedPeakLine(std::string_view line) {
 
 void FileRepair(const std::string& path, Host& host) {
   host.log("Status: Checking and repairing file: " + path);
-  const std::string text = core::readFileBytes(path);
-  std::vector<std::string_view> kept;
+  const std::string text = core::readDataBytes(path);
+  std::vector<bool> damaged;  // a bit a line, however short the lines
   int64_t read = 0;
   for (const auto& [number, line] : core::Lines(text)) {
     ++read;
-    if (isDamagedPeakLine(line)) continue;
-    kept.push_back(line);
+    damaged.push_back(isDamagedPeakLine(line));
+    if (damaged.back()) continue;
     if (read % 10000 == 0) host.log("Status: Checking / repairing! Line: " + std::to_string(read));
   }
   if (const std::optional<std::string> chosen = host.askSaveFileName()) {
     const std::string name = endsWithMgf(*chosen) ? *chosen : *chosen + ".MGF";
     core::OutputFile file(name);
-    for (std::string_view line : kept) file.writeLine(line);
+    for (const auto& [number, line] : core::Lines(text)) {
+      if (!damaged[static_cast<size_t>(number - 1)]) file.writeLine(line);
+    }
     file.commit();
   }
   host.log("Status: File checked. ");
@@ -59,7 +57,7 @@ void FileRepair(const std::string& path, Host& host) {
 void BFileRepairClick(FilterState& state, const std::vector<std::string>& files, Host& host) {
   for (const std::string& path : files) {
     FlushBetweenFiles(state, host);
-    const std::string extension = core::lowerExtension(path);
+    const std::string extension = core::lowerExtension(core::withoutGzipSuffix(path));
     if (extension == ".mgf" || extension == ".mgx") FileRepair(path, host);
   }
   host.log("Status: All files checked and attempted repaired");

@@ -17,8 +17,8 @@ bool isDamagedPeakLine(std::string_view line);
 // dialog writes nothing. Logs its progress every 10000 kept lines.
 void FileRepair(const std::string& path, Host& host);
 
-// "File Repair": FileRepair for every listed .mgf or .mgx file, the scan table emptied
-// before each.
+// "File Repair": FileRepair for every listed .mgf or .mgx file (or .mgf.gz, .mgx.gz), the scan
+// table emptied before each.
 void BFileRepairClick(FilterState& state, const std::vector<std::string>& files, Host& host);
 
 }  // namespace orbenal::mgf

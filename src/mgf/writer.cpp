@@ -27,7 +27,9 @@ void appendHeader(std::string& out, const TMGXFile& file) {
   out += "\r\n";
 }
 
-// A peak line at line; a rejected peak's ghost line starts with '#'.
+// A peak line at line, of at most kLongestPeakLine chars; a rejected peak's ghost line
+// starts with '#'.
+constexpr size_t kLongestPeakLine = 2 * core::kPatternBufferSize + 4;
 char* writePeak(char* line, bool ghost, float mz, float intensity) {
   *line = '#';
   char* end = core::writePattern<4>(line + ghost, mz);
@@ -61,8 +63,12 @@ void appendScan(std::string& out, const FilterState& state, const GTScan& scan, 
   if (scan.MSlevel < 2) {
     out += "PEPMASS=0 0\r\n";
   } else {
+    // An m/z that rounds to nothing is written as 0: peers would take the intensity
+    // after the blank for the m/z.
     out += "PEPMASS=";
+    const size_t mzStart = out.size();
     core::appendPattern(out, scan.precursorMZ, 5);
+    if (out.size() == mzStart) out += '0';
     out += ' ' + scan.SprecursorIntensity + "\r\n";
   }
   out += scan.charge;
@@ -89,10 +95,12 @@ void appendScan(std::string& out, const FilterState& state, const GTScan& scan, 
     const size_t slot = scan.firstSlot + k;
     const bool keep = slots.KeepPeak[slot] != 0;
     if (keep && slots.HIPeak[slot] != 0) {
-      lines.end(writePeak(lines.next(), false, slots.mz[slot], slots.intensity[slot]));
+      lines.end(
+          writePeak(lines.next<kLongestPeakLine>(), false, slots.mz[slot], slots.intensity[slot]));
     }
     if (ghost && !keep) {
-      lines.end(writePeak(lines.next(), true, slots.mz[slot], slots.intensity[slot]));
+      lines.end(
+          writePeak(lines.next<kLongestPeakLine>(), true, slots.mz[slot], slots.intensity[slot]));
     }
   }
   lines.flush();

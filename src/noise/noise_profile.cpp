@@ -169,11 +169,10 @@ LineCounts binFile(TUberscan& bins, BinIndex& index, const std::string& path, Ho
   const int maximum = static_cast<int>(std::min<size_t>(pieces.fileSize() >> 10, INT32_MAX));
   host.progress(0, maximum);
   LineBinner lines(bins, index, path);
-  size_t done = 0;
   for (std::string_view piece; pieces.next(piece);) {
     lines.read(piece);
-    done += piece.size();
-    host.progress(static_cast<int>(std::min<size_t>(done >> 10, INT32_MAX)), maximum);
+    const size_t read = std::min(pieces.fileBytesRead(), pieces.fileSize());
+    host.progress(static_cast<int>(std::min<size_t>(read >> 10, INT32_MAX)), maximum);
   }
   return lines.finish();
 }
@@ -243,7 +242,7 @@ void SortUberscan(NoiseState& noise, const FilterSettings& settings, Host& host)
   std::stable_sort(order.begin(), order.end(), [&bins](size_t a, size_t b) {
     return bins.observations[a] > bins.observations[b];
   });
-  order.resize(std::min<size_t>(order.size(), static_cast<size_t>(cutoff + 1)));
+  order.resize(std::min<size_t>(order.size(), static_cast<size_t>(int64_t{cutoff} + 1)));
   TUberscan sorted;
   for (size_t i : order) {
     sorted.Peak.push_back(bins.Peak[i]);

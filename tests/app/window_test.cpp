@@ -18,13 +18,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QValueAxis>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +41,7 @@
 #include "app/main_window.h"
 #include "app/memory_gauge.h"
 #include "app/noise_chart.h"
+#include "build_info.h"
 #include "cli/commands.h"
 #include "convert/base64.h"
 #include "convert/conversion_run.h"
@@ -385,6 +390,8 @@ void WindowTest::windowsShowTheirCaptions() {
   QCOMPARE(window.converterWindow().windowTitle(), QStringLiteral("MZXML -> MGX"));
   QCOMPARE(window.editorWindow().windowTitle(), QStringLiteral("Editor"));
   QCOMPARE(window.aboutWindow().windowTitle(), QStringLiteral("About Orbenal filter"));
+  QVERIFY(window.aboutWindow().findChild<QTextBrowser*>()->toPlainText().startsWith(
+      QStringLiteral("Orbenal MGF Filter %1\n").arg(QLatin1String(kBuildVersion))));
   QVERIFY(!window.converterWindow().isVisible() && !window.editorWindow().isVisible());
   QStringList introduction;
   for (const char* line : convert::kConverterIntroduction) introduction << line;
@@ -392,6 +399,12 @@ void WindowTest::windowsShowTheirCaptions() {
 
   window.menuBar()->actions().front()->trigger();
   QVERIFY(window.aboutWindow().isVisible() && !window.aboutWindow().isModal());
+
+  // Every column of the peak list is in sight, "Rejector" too.
+  tabs->setCurrentIndex(2);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
 }
 
 void WindowTest::aListThatFailsIsShownOnceTheWindowIsUp() {
@@ -619,6 +632,13 @@ void WindowTest::noiseProfileFillsTheChartAndTheList() {
 
   click(window, "Button6");
   QCOMPARE(chart->barCount(), 0);
+  // The empty chart's axes tick at whole numbers, each label its own.
+  for (QAbstractAxis* axis : chart->chart()->axes()) {
+    auto* values = qobject_cast<QValueAxis*>(axis);
+    const double step = (values->max() - values->min()) / (values->tickCount() - 1);
+    QCOMPARE(step, std::round(step));
+    QVERIFY(step >= 1);
+  }
   QCOMPARE(grid->model()->rowCount(), 1);
 }
 

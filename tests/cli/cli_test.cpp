@@ -210,6 +210,13 @@ TEST(CommandLine, RepairAndMergeTakeTheirFilesInOrder) {
   EXPECT_EQ(run(dir, {"merge", "a.mgf", "b.mgf"}).status, 0);
   EXPECT_EQ(test::readFile(dir.file("Merged.txt")),
             "BEGIN IONS\r\n0.0 0.0\r\n100 200\r\nEND IONS\r\nx\r\n");
+  // A file that could not be read fails the command; with nothing read, nothing is written.
+  EXPECT_EQ(run(dir, {"merge", "a.mgf", "nosuch.mgf"}).status, 1);
+  EXPECT_EQ(test::readFile(dir.file("Merged.txt")),
+            "BEGIN IONS\r\n0.0 0.0\r\n100 200\r\nEND IONS\r\n");
+  EXPECT_EQ(run(dir, {"merge", "nosuch.mgf"}).status, 1);
+  EXPECT_EQ(test::readFile(dir.file("Merged.txt")),
+            "BEGIN IONS\r\n0.0 0.0\r\n100 200\r\nEND IONS\r\n");
   std::filesystem::remove(dir.file("Merged.txt"));
   std::filesystem::create_directory(dir.file("Merged.txt"));
   EXPECT_EQ(run(dir, {"merge", "a.mgf"}).status, 1);

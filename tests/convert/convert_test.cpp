@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <random>
 
 #include "convert/base64.h"
 #include "convert/conversion_run.h"
@@ -21,16 +25,8 @@ namespace {
 using test::packed;
 using test::RecordingHost;
 using test::TempDir;
+using test::zlibbed;
 using Lines = std::vector<std::string>;
-
-std::string zlibbed(const std::string& bytes) {
-  uLongf size = compressBound(bytes.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size,
-           reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-  out.resize(size);
-  return out;
-}
 
 std::string mzxml(const std::string& scans) {
   return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<mzXML>\n<msRun scanCount=\"1\">\n" +
@@ -156,7 +152,8 @@ TEST(LoadMZXML, ReadsEveryLayout) {
        {0, 150.25},
        {0, 10.5}},
       {"little-endian, zlib",
-       "<scan num=\"1\" msLevel=\"2\"><peaks precision=\"32\" byteOrder=\"little\" "
+       "<scan num=\"1\" msLevel=\"2\" peaksCount=\"1\"><peaks precision=\"32\" "
+       "byteOrder=\"little\" "
        "compressionType=\"zlib\">" +
            encodeBase64(zlibbed(packed<float>({111, 222}, true))) + "</peaks></scan>",
        2,
@@ -353,6 +350,82 @@ TEST(IsotopeCorrection, MovesThePrecursorOneIsotopeStepDown) {
   }
 }
 
+// The correction as first written: each scan walks its survey's peaks in order.
+std::vector<double> literalCorrected(const ConverterState& state) {
+  std::vector<double> precursors;
+  for (const LTscan& scan : state.LScanTable) {
+    double mz = scan.PrecursorMZ;
+    const LTscan* survey = nullptr;
+    for (size_t s = 1; s < state.LScanTable.size(); ++s) {
+      if (state.LScanTable[s].Scanno == scan.ParentScan) survey = &state.LScanTable[s];
+    }
+    if (scan.MSLevel > 1 && scan.ParentScan > 0 && scan.PrecursorIntensity > 0 &&
+        scan.PrecursorCharge != 0 && survey != nullptr) {
+      const double target = scan.PrecursorMZ - 1.0078250169754028 / scan.PrecursorCharge;
+      const double threshold = std::max(scan.PrecursorIntensity / 2, 1000.0);
+      for (size_t j = 0; j < survey->PeakMZ.size(); ++j) {
+        if (!(survey->PeakIntensity[j] > threshold)) continue;
+        if (std::fabs(target - survey->PeakMZ[j]) <= 0.05) {
+          mz = survey->PeakMZ[j];
+          break;
+        }
+        if (survey->PeakMZ[j] > scan.PrecursorMZ) break;
+      }
+    }
+    precursors.push_back(mz);
+  }
+  return precursors;
+}
+
+TEST(IsotopeCorrection, GivesTheResultOfTheLiteralWalk) {
+  // Surveys of unsorted peaks with few and many scans each, on grids where differences
+  // meet the tolerance and intensities the thresholds; now and then a value that is no
+  // number or infinite.
+  std::mt19937 random(11);
+  const auto value = [&random](double base, double step, int steps) {
+    switch (random() % 40) {
+      case 0:
+        return std::nan("");
+      case 1:
+        return std::numeric_limits<double>::infinity();
+      default:
+        return base + step * static_cast<double>(random() % static_cast<uint32_t>(steps));
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    ConverterState state;
+    state.LScanTable.resize(1);
+    for (int32_t survey = 1; survey <= 3; ++survey) {
+      LTscan& ms = state.LScanTable.emplace_back();
+      ms.Scanno = survey;
+      ms.MSLevel = 1;
+      for (size_t j = random() % 40; j > 0; --j) {
+        ms.PeakMZ.push_back(value(499.5, 0.005, 200));
+        ms.PeakIntensity.push_back(value(0, 500, 10));
+      }
+      for (size_t k = random() % (round % 2 == 0 ? 4 : 60); k > 0; --k) {
+        LTscan& scan = state.LScanTable.emplace_back();
+        scan.Scanno = 100;
+        scan.MSLevel = 2;
+        scan.ParentScan = static_cast<int32_t>(random() % 4);
+        scan.PrecursorMZ = value(499.5, 0.005, 200);
+        // High charges put the target so close that a peak can be near it and above.
+        const int32_t charges[] = {0, 1, 2, 3, 25, 40};
+        scan.PrecursorCharge = charges[random() % 6];
+        scan.PrecursorIntensity = value(0, 1000, 10);
+      }
+    }
+    const std::vector<double> expected = literalCorrected(state);
+    RecordingHost host;
+    IsotopeCorrection(state, host);
+    for (size_t s = 0; s < expected.size(); ++s) {
+      const double found = state.LScanTable[s].PrecursorMZ;
+      ASSERT_TRUE(found == expected[s] || (std::isnan(found) && std::isnan(expected[s])))
+          << round << " " << s << ": " << found << " " << expected[s];
+    }
+  }
+}
+
 TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
   ConverterState state;
   state.LScanTable.resize(4);
@@ -376,12 +449,13 @@ TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
   msms.PeakMZ = {0, 100.5, 100, 200.25, 300, 400};
   msms.PeakIntensity = {0, 12, 5000, 1234.5678, 9, 9.99};
   msms.HighestIntensity = 1000;    // 12 is 1.2 % of it
-  state.LScanTable[3].Scanno = 3;  // level 0: not a scan
+  state.LScanTable[3].Scanno = 3;  // level 0: not written, but said
   TempDir dir;
   RecordingHost host;
   const std::string input = dir.file("run1.mzXML");
   BatchSave(state, input, host);
-  EXPECT_EQ(host.lines, Lines{"saving file as: " + input + ".MGX"});
+  EXPECT_EQ(host.lines,
+            (Lines{"saving file as: " + input + ".MGX", "Skipped 1 scans without an MS level"}));
   EXPECT_EQ(test::readFile(input + ".MGX"),
             test::joinLines({"BEGIN IONS",
                              "SCANS=1",
@@ -415,9 +489,78 @@ TEST(BatchSave, WritesEachScanAndItsStrongPeaks) {
                              ""}));
 }
 
+TEST(BatchSave, ValuesFarBeyondSinglePrecisionAreWrittenInFull) {
+  // Lines of over 600 characters, more of them than one block of lines holds.
+  ConverterState state;
+  state.LScanTable.resize(2);
+  LTscan& msms = state.LScanTable[1];
+  msms.Scanno = 1;
+  msms.MSLevel = 2;
+  msms.PeakMZ.assign(101, std::numeric_limits<double>::max());
+  msms.PeakIntensity.assign(101, 1e308);
+  msms.HighestIntensity = 1e308;
+  TempDir dir;
+  RecordingHost host;
+  const std::string input = dir.file("huge.mzXML");
+  BatchSave(state, input, host);
+  const std::string text = test::readFile(input + ".MGX");
+  const std::string line =
+      "17976931348623157" + std::string(292, '0') + " 1" + std::string(308, '0') + " 0\r\n";
+  std::string peaks;
+  for (int k = 0; k < 100; ++k) peaks += line;
+  const size_t first = text.find("PARENT SCAN=0\r\n") + 15;
+  EXPECT_EQ(text.substr(first), peaks + "END IONS\r\n\r\n");
+}
+
+TEST(BatchSave, AnMsmsScanWithoutPrecursorHasPepmassZero) {
+  ConverterState state;
+  state.LScanTable.resize(3);
+  for (size_t s = 1; s < 3; ++s) {
+    state.LScanTable[s].Scanno = static_cast<int32_t>(s);
+    state.LScanTable[s].MSLevel = 2;
+    state.LScanTable[s].PrecursorIntensity = 120053;
+  }
+  state.LScanTable[2].PrecursorMZ = 0.000004;  // rounds to nothing too
+  TempDir dir;
+  RecordingHost host;
+  BatchSave(state, dir.file("a.mzXML"), host);
+  const std::string text = test::readFile(dir.file("a.mzXML.MGX"));
+  for (const char* number : {"1", "2"}) {
+    const std::string title = "TITLE=Scan " + std::string(number) + "; level: 2; Precursor: ; ";
+    EXPECT_NE(text.find(title + "Charge: 0\r\nRTINSECONDS=0\r\nPEPMASS=0 120053\r\n"),
+              std::string::npos)
+        << text;
+  }
+  EXPECT_EQ(host.lines, Lines{"saving file as: " + dir.file("a.mzXML") + ".MGX"});
+}
+
+TEST(BatchConvert, ScansWithoutAnMsLevelAreCountedWhenSaved) {
+  const std::string real = test::realDataDir().empty()
+                               ? std::string()
+                               : (test::realDataDir() / "empty_msLevel_tag.mzXML").string();
+  if (real.empty() || !std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+  TempDir dir;
+  const std::string copy = dir.file("empty_msLevel_tag.mzXML");
+  std::filesystem::copy_file(real, copy);
+  ConverterState state;
+  RecordingHost host;
+  BatchConvert(state, ConverterSettings{}, {copy}, host);
+  const auto saving =
+      std::find(host.lines.begin(), host.lines.end(), "saving file as: " + copy + ".MGX");
+  ASSERT_LT(saving + 1, host.lines.end());
+  EXPECT_EQ(*(saving + 1), "Skipped 8 scans without an MS level");
+  const std::string text = test::readFile(copy + ".MGX");
+  size_t written = 0;
+  for (size_t at = text.find("BEGIN IONS"); at != std::string::npos;
+       at = text.find("BEGIN IONS", at + 1)) {
+    ++written;
+  }
+  EXPECT_EQ(written, 2u);
+}
+
 TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   TempDir dir;
-  const std::string mzml = dir.write("a.mzML", "<mzML/>");
+  const std::string other = dir.write("a.mzData.gz", test::gzipped("<mzData/>"));
   const std::string noDot = dir.write("plain", "x");
   const std::string input =
       dir.write("b.MZXML", mzxml("<scan num=\"1\" msLevel=\"1\" basePeakIntensity=\"100\"/>\n"
@@ -426,16 +569,16 @@ TEST(BatchConvert, ReportsUnsupportedFilesAndConvertsTheOthers) {
   ConverterState state;
   RecordingHost host;
   ConverterSettings settings;
-  Button2Click(state, settings, {mzml, noDot, input}, host);
-  EXPECT_FALSE(std::filesystem::exists(mzml + ".MGX"));
+  Button2Click(state, settings, {other, noDot, input}, host);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.mzData.MGX")));
   EXPECT_TRUE(std::filesystem::exists(input + ".MGX"));
-  EXPECT_EQ(host.lines, (Lines{mzml,
+  EXPECT_EQ(host.lines, (Lines{other,
                                noDot,
                                input,
                                "batch processing: ",
-                               "0 : " + mzml,
-                               "Loading file: " + mzml,
-                               "[message] file type: .mzml is not yet supported.",
+                               "0 : " + other,
+                               "Loading file: " + other,
+                               "[message] file type: .mzdata is not yet supported.",
                                "1 : " + noDot,
                                "Loading file: " + noDot,
                                "[message] file type:  is not yet supported.",

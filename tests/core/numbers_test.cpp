@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "core/error.h"
@@ -149,6 +150,10 @@ TEST(Pattern, RoundsToItsPlacesAndDropsZeros) {
   for (const Case& c : cases) {
     EXPECT_EQ(patternText(c.value, c.decimals), c.text) << c.value << " #." << c.decimals;
   }
+  // The longest text of all, by which writers size their room.
+  const std::string longest = patternText(-std::numeric_limits<double>::max(), 5);
+  EXPECT_EQ(longest, "-17976931348623157" + std::string(292, '0'));
+  EXPECT_EQ(longest.size(), kLongestDoublePattern);
 }
 
 TEST(Pattern, SinglePrecisionShortcutAgreesWithTheDecimalExpansion) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/error.h"
+#include "filter/file_selection.h"
 #include "support/test_support.h"
 
 namespace orbenal::filter {
@@ -37,6 +40,8 @@ TEST(OutputName, RecordsThePeakModeAndFormat) {
   settings.RbMGF = true;
   settings.RbMGX = false;
   EXPECT_EQ(outputName("/data/run1.mgf", settings), "/data/100%_run1.mgf.MGF");
+  EXPECT_EQ(outputName("/data/run1.mgf", settings, "/out"), "/out/100%_run1.mgf.MGF");
+  EXPECT_EQ(outputName("run1.mgf", settings, "/out/"), "/out/100%_run1.mgf.MGF");
 }
 
 TEST(BStartClick, LogsEveryStepOfAFileInOrder) {
@@ -209,15 +214,21 @@ TEST(BStartClick, SeveralJobsWriteAndLogAsOneJobDoes) {
   EXPECT_EQ(two, one);
 }
 
-// One file and a thread to spare: it is read and written in parts, to the same file
-// and log.
-TEST(BStartClick, ASpareThreadWorksOnOneFileAsOneThreadDoes) {
+// Good scans numbered 1, 2, ... up to a megabyte of text.
+std::string aMegabyteOfScans() {
   std::string text;
   for (int s = 1; text.size() < (1 << 20); ++s) {
     std::string scan = kGoodScan;
     scan.replace(scan.find("SCANS=7"), 7, "SCANS=" + std::to_string(s));
     text += scan;
   }
+  return text;
+}
+
+// One file and a thread to spare: it is read and written in parts, to the same file
+// and log.
+TEST(BStartClick, ASpareThreadWorksOnOneFileAsOneThreadDoes) {
+  const std::string text = aMegabyteOfScans();
   const auto runWith = [&text](int jobs, std::string& output) {
     TempDir dir;
     FilterState state;
@@ -231,6 +242,39 @@ TEST(BStartClick, ASpareThreadWorksOnOneFileAsOneThreadDoes) {
   std::string two;
   EXPECT_EQ(runWith(2, two), runWith(1, one));
   EXPECT_TRUE(two == one);  // too long to print
+}
+
+// x.mgf.gz is filtered as x.mgf: the same output, named after x.mgf; a .mgx.gz
+// selects MGX output; a cut stream ends the run with an error naming the file.
+TEST(BStartClick, GzipInputsFilterAsTheirPlainText) {
+  const std::string text = aMegabyteOfScans();
+  TempDir dir;
+  const std::vector<std::string> chosen = {dir.write("plain.mgf", text),
+                                           dir.write("packed.MGF.gz", test::gzipped(text, 4))};
+  FilterSettings settings;
+  RecordingHost host;
+  const std::vector<std::string> files = selectFiles(chosen, settings, host);
+  ASSERT_EQ(files.size(), 2u);
+  FilterState state;
+  lists::PeakListState list;
+  BStartClick(state, settings, list, files, host, 2);
+  EXPECT_TRUE(test::readFile(dir.file("Dynamic_packed.MGF.MGF")) ==
+              test::readFile(dir.file("Dynamic_plain.mgf.MGF")));
+
+  EXPECT_EQ(selectFiles({dir.write("x.mgx.gz", "")}, settings, host).size(), 1u);
+  EXPECT_TRUE(settings.RbMGX);
+  EXPECT_TRUE(selectFiles({dir.write("x.txt.gz", "")}, settings, host).empty());
+  EXPECT_EQ(host.lines.back(), "Error: file: " + dir.file("x.txt.gz") +
+                                   " is of filetype: .txt; which is not supported");
+
+  const std::string cut = dir.write("cut.mgf.gz", test::gzipped(text).substr(0, 5000));
+  try {
+    BStartClick(state, FilterSettings{}, list, {cut}, host);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), cut + ": gzip data cut short");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Dynamic_cut.mgf.MGF")));
 }
 
 TEST(BStartClick, ParentLinkErrorsNameTheFile) {

@@ -171,6 +171,66 @@ TEST(RecreateIntensities, TakesTheFirstParentPeakNearThePrecursor) {
   }
 }
 
+// The step as first written: each child walks its parent's peaks until one is near.
+std::vector<float> literalRecreated(const FilterState& state) {
+  std::vector<float> values;
+  for (const GTScan& scan : state.ScanTable) {
+    if (scan.MSlevel <= 1 || scan.FPrecursorIntensity != 0) continue;
+    const GTScan* parent = nullptr;
+    for (const GTScan& ms : state.ScanTable) {
+      if (ms.MSlevel == 1 && scan.MS1parent > 0 && ms.finnegan == std::to_string(scan.MS1parent)) {
+        parent = &ms;
+      }
+    }
+    float value = 0;
+    for (uint32_t k = 0; parent != nullptr && k < parent->slotCount; ++k) {
+      const size_t s = parent->firstSlot + k;
+      const double difference =
+          std::fabs(static_cast<double>(state.Slots.mz[s]) - scan.precursorMZ);
+      if (toSingle(difference) <= 0.05f) {
+        value = toSingle(core::nearestInt(state.Slots.intensity[s]));
+        break;
+      }
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
+TEST(RecreateIntensities, GivesTheResultOfTheLiteralWalk) {
+  // Many children per parent, their precursors and the parents' peaks on a grid of
+  // hundredths, where differences meet the tolerance, and repeated.
+  std::mt19937 random(5);
+  const auto mz = [&random] { return 500.0f + 0.01f * static_cast<float>(random() % 40); };
+  for (int round = 0; round < 100; ++round) {
+    FilterState state;
+    for (int parent = 1; parent <= 3; ++parent) {
+      std::vector<float> mzs(random() % 30);
+      std::vector<float> intensities;
+      for (float& value : mzs) {
+        value = mz();
+        intensities.push_back(static_cast<float>(random() % 100000) + 0.5f);
+      }
+      test::addScan(state, 1, intensities, mzs).finnegan = std::to_string(parent);
+      for (int child = random() % 40; child > 0; --child) {
+        GTScan& scan = test::addScan(state, 2, {});
+        scan.precursorMZ = mz();
+        scan.MS1parent = static_cast<int32_t>(random() % 5);
+        scan.FPrecursorIntensity = random() % 4 == 0 ? 7.0f : 0.0f;
+      }
+    }
+    const std::vector<float> expected = literalRecreated(state);
+    RecordingHost host;
+    RecreateIntensities(state, host);
+    std::vector<float> values;
+    for (const GTScan& scan : state.ScanTable) {
+      if (scan.MSlevel > 1 && scan.SprecursorIntensity != "")
+        values.push_back(scan.FPrecursorIntensity);
+    }
+    ASSERT_EQ(values, expected) << round;
+  }
+}
+
 TEST(ForceCharge, GivesEveryMsmsScanTheTypedCharge) {
   FilterState state;
   const int32_t charges[] = {3, 2, 0};

@@ -224,7 +224,12 @@ void literalInExclude(FilterState& state, const std::vector<Tpeaklist>& entries,
 
 TEST(InExcludePeaks, GivesTheResultOfTheLiteralDoubleLoop) {
   std::mt19937 random(9);
-  std::uniform_real_distribution<float> mz(99.5f, 101.5f);
+  std::uniform_real_distribution<float> anywhere(99.5f, 101.5f);
+  // Half of the values on a grid of twentieths, where differences meet the tolerance.
+  const auto mz = [&anywhere](std::mt19937& random) {
+    return random() % 2 == 0 ? anywhere(random)
+                             : 100.0f + 0.05f * static_cast<float>(random() % 21) - 0.5f;
+  };
   for (int round = 0; round < 300; ++round) {
     std::vector<Tpeaklist> entries(random() % 30);
     for (Tpeaklist& entry : entries) {

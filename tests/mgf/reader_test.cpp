@@ -48,20 +48,21 @@ std::vector<std::pair<float, float>> peaksOf(const FilterState& state, const GTS
   return peaks;
 }
 
-TEST(LoadMGX, ChargeTakesTheLeadingNumberOfThreeColumns) {
+TEST(LoadMGX, ChargeTakesTheLeadingNumberOfThreeColumnsAndKeepsItsText) {
   struct Case {
     const char* line;
     int32_t numcharge;
   };
-  const Case cases[] = {{"CHARGE=2+", 2},   {"CHARGE=10+", 10},      {"CHARGE=2-", 2},
-                        {"CHARGE=-2", -2},  {"CHARGE=2+ and 3+", 2}, {"CHARGE=", 0},
-                        {"CHARGE=2+,3+", 2}};
+  // The number is read with commas made points; the text keeps them.
+  const Case cases[] = {{"CHARGE=2+", 2},    {"CHARGE=10+", 10},      {"CHARGE=2-", 2},
+                        {"CHARGE=-2", -2},   {"CHARGE=2+ and 3+", 2}, {"CHARGE=", 0},
+                        {"CHARGE=2+,3+", 2}, {"CHARGE=2,5", 2},       {"TITLE=a,b CHARGE=3", 0}};
   for (const Case& c : cases) {
     const GTScan scan = readOneScan(c.line);
     EXPECT_EQ(scan.numcharge, c.numcharge) << c.line;
-    EXPECT_EQ(scan.charge,
-              std::string(c.line).find(',') == std::string::npos ? c.line : "CHARGE=2+.3+");
+    EXPECT_EQ(scan.charge, c.line);
   }
+  EXPECT_EQ(readOneScan("TITLE=a,b CHARGE=3").title, "TITLE=a.b CHARGE=3");
 }
 
 TEST(LoadMGX, PepmassGivesMzAndIntensity) {

@@ -87,7 +87,9 @@ TEST(MergeFiles, ConcatenatesInListOrderBesideTheLastFile) {
                                   "\xEF\xBB\xBF"
                                   "4\n5\n6\n7\n8\n");
   RecordingHost host;
-  EXPECT_TRUE(Button8Click({a, one.file("missing.mgf"), b}, host));
+  const MergeOutcome outcome = Button8Click({a, one.file("missing.mgf"), b}, host);
+  EXPECT_EQ(outcome.failure, "");
+  EXPECT_EQ(outcome.unreadable, 1u);
   const std::string merged = two.file("Merged.txt");
   EXPECT_EQ(test::readFile(merged), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n");
   EXPECT_EQ(host.lines,
@@ -96,12 +98,26 @@ TEST(MergeFiles, ConcatenatesInListOrderBesideTheLastFile) {
                    "Saved merged file to: " + merged, "[message] Done!"}));
 }
 
+// Compressed inputs are repaired and merged as the text they hold.
+TEST(RepairAndMerge, ReadGzipInputsAsTheirText) {
+  TempDir dir;
+  const std::string text = "BEGIN IONS\r\n200.1 300\r\n0 5\r\nEND IONS\r\n";
+  const std::string packed = dir.write("a.mgf.gz", test::gzipped(text, 2));
+  FilterState state;
+  RecordingHost host;
+  host.saveAnswers = {dir.file("fixed")};
+  BFileRepairClick(state, {packed}, host);
+  EXPECT_EQ(test::readFile(dir.file("fixed.MGF")), "BEGIN IONS\r\n200.1 300\r\nEND IONS\r\n");
+  EXPECT_EQ(Button8Click({packed, dir.write("b.mgx", "x")}, host).failure, "");
+  EXPECT_EQ(test::readFile(dir.file("Merged.txt")), text + "x\r\n");
+}
+
 TEST(MergeFiles, AFailedWriteIsReportedNotSaved) {
   TempDir dir;
   const std::string a = dir.write("a.mgf", "1\n");
   std::filesystem::create_directory(dir.file("Merged.txt"));
   RecordingHost host;
-  EXPECT_FALSE(Button8Click({a}, host));
+  EXPECT_NE(Button8Click({a}, host).failure, "");
   ASSERT_EQ(host.lines.size(), 3u);
   EXPECT_EQ(host.lines[1].rfind("something wrong: Cannot write file: ", 0), 0u) << host.lines[1];
   EXPECT_EQ(host.lines[2].rfind("[message] Merge failed: Cannot write file: ", 0), 0u)
@@ -109,16 +125,34 @@ TEST(MergeFiles, AFailedWriteIsReportedNotSaved) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("Merged.txt")));
 }
 
-TEST(MergeFiles, NoFileWritesAnEmptyMergedTxtInTheCurrentFolder) {
+TEST(MergeFiles, NothingReadWritesNothingAndKeepsAnEarlierMergedFile) {
   TempDir dir;
+  const std::string earlier = dir.write("Merged.txt", "kept\r\n");
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  RecordingHost host;
-  const bool written = Button8Click({}, host);
+  struct Case {
+    std::vector<std::string> files;
+    Lines lines;
+    size_t unreadable;
+  };
+  const std::string missing = dir.file("nosuch.mgf");
+  const Case cases[] = {
+      {{}, {"Error: nothing to merge", "[message] Merge failed: nothing to merge"}, 0},
+      {{missing},
+       {"Loading file : " + missing, "Error: could not read " + missing, "Error: nothing to merge",
+        "[message] Merge failed: nothing to merge"},
+       1},
+  };
+  for (const Case& c : cases) {
+    RecordingHost host;
+    const MergeOutcome outcome = Button8Click(c.files, host);
+    EXPECT_EQ(outcome.failure, "nothing to merge");
+    EXPECT_EQ(outcome.unreadable, c.unreadable);
+    EXPECT_EQ(host.lines, c.lines);
+  }
   std::filesystem::current_path(previous);
-  EXPECT_TRUE(written);
-  EXPECT_EQ(test::readFile(dir.file("Merged.TXT")), "");
-  EXPECT_EQ(host.lines, (Lines{"Saved merged file to: Merged.TXT", "[message] Done!"}));
+  EXPECT_EQ(test::readFile(earlier), "kept\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Merged.TXT")));
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ const std::vector<std::string> kMsmsBlock = {
 TEST(SaveMGX, MgfHoldsTheExportedMsmsScansAndTheirChosenPeaks) {
   std::vector<std::string> expected = kMsmsBlock;
   for (const char* line : {"100.05 2000.25", "END IONS", "", "BEGIN IONS", "SCANS=3",
-                           "TITLE=SCAN 3; Finnegan ; level: 2; Precursor: Charge: ", "PEPMASS= ",
+                           "TITLE=SCAN 3; Finnegan ; level: 2; Precursor: Charge: ", "PEPMASS=0 ",
                            "", "RTINSECONDS=0", "END IONS", ""}) {
     expected.emplace_back(line);
   }
@@ -144,7 +144,7 @@ TEST(SaveMGX, MgxAddsHeaderKeysMsScansAndAnnotatedRejects) {
       "MS LEVEL=2",
       "POLARITY=N",
       "TITLE=SCAN 3; Finnegan ; level: 2; Precursor: Charge: ",
-      "PEPMASS= ",
+      "PEPMASS=0 ",
       "",
       "RTINSECONDS=0",
       "BASE PEAK=",

@@ -183,7 +183,8 @@ TEST(SortUberscan, KeepsTheCutoffPlusOneMostFrequentInFirstMetOrder) {
     const char* cutoff;
     std::vector<float> kept;
   };
-  const Case cases[] = {{"100", {2, 4, 1, 3}}, {"1", {2, 4}}, {"0", {2}}, {"-1", {}}};
+  const Case cases[] = {
+      {"100", {2, 4, 1, 3}}, {"2147483647", {2, 4, 1, 3}}, {"1", {2, 4}}, {"0", {2}}, {"-1", {}}};
   for (const Case& c : cases) {
     NoiseState noise;
     noise.Uberscan.Peak = {1, 2, 3, 4};

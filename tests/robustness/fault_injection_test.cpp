@@ -108,7 +108,8 @@ TEST(FaultInjection, AFullDiskFailsRepairMergeAndConversionCleanly) {
                 300000,
                 [&] {
                   RecordingHost host;
-                  if (mgf::Button8Click({large, large}, host)) throw Error("merged");
+                  if (mgf::Button8Click({large, large}, host).failure.empty())
+                    throw Error("merged");
                   if (host.lines.back().rfind(
                           "[message] Merge failed: Cannot write file: File too large", 0) != 0) {
                     throw Error("unexpected: " + host.lines.back());

@@ -4,10 +4,12 @@
 
 #include "convert/mzxml_reader.h"
 #include "core/error.h"
+#include "core/settings.h"
 #include "filter/peak_selection.h"
 #include "filter/run.h"
 #include "lists/apply.h"
 #include "mgf/reader.h"
+#include "noise/noise_profile.h"
 #include "support/test_support.h"
 
 namespace orbenal {
@@ -94,6 +96,61 @@ TEST(Limits, ATenMegabyteLineOfTheMgfReaderIsOneField) {
     ADD_FAILURE();
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()), dir.file("long.mgf") + ":3: List index out of bounds (1)");
+  }
+}
+
+TEST(Limits, IntegersAtTheEndsOfTheirRangeRunEveryStep) {
+  // The file's numbers at the top of their columns' range, each option read as an
+  // integer at both ends of the 32-bit range and past it, with what makes it act.
+  TempDir dir;
+  const std::string input =
+      dir.write("ends.mgf",
+                "BEGIN IONS\nSCANS=2147483647\nMS LEVEL=1\n100.5 150000\n300.01 90000\nEND IONS\n"
+                "BEGIN IONS\nSCANS=1\nMS LEVEL=2\nPARENT SCAN=2147483647\nTITLE=x\nPEPMASS=300\n"
+                "CHARGE=999+\nRTINSECONDS=99999\n110 1000\n300 3000\n400 2000\nEND IONS\n");
+  struct Case {
+    const char* option;
+    std::vector<const char*> acting;  // NAME=1 each
+  };
+  const Case cases[] = {
+      {"EMaxPeaks", {"RbCropPeaks"}},
+      {"EIntensityCutoff", {"RbIntensePeaks"}},
+      {"EMaxCharge", {"CbMaxCharge"}},
+      {"EminCharge", {}},
+      {"EminPrecursorMAss", {}},
+      {"EminPeaks", {"RbFixedMin"}},
+      {"EminIntensity", {}},
+      {"EMinBPint", {"CbMinPBInt"}},
+      {"EMaxMSPEaks", {"RbMGX", "CbExportMS", "RbMSMax"}},
+      {"EMsCutoffInt", {"RbMGX", "CbExportMS", "RbMSIntensity"}},
+      {"EForceCharge", {"CbForceCharge"}},
+      {"EScanExclusionCutoff", {"RbSExclusionAny"}},
+      {"EScanInclusionCutoff", {"RbSinclusionAny"}},
+      {"EPersistentCutoff", {}},
+      {"EPersistentPercentage", {}},
+  };
+  lists::PeakListState list;
+  lists::parsePeakList(list.PeakList, "<EXCLUDE>\n110\tx\n</GROUP>\n<INCLUDE>\n300\ty\n", "list");
+  lists::fillGrid(list, false, 2);
+  lists::Button4Click(list);
+  for (const Case& c : cases) {
+    for (const char* value : {"2147483647", "-2147483648", "99999999999"}) {
+      FilterSettings settings;
+      for (const char* name : c.acting) ASSERT_FALSE(setOption(settings, name, "1"));
+      settings.*findOption(c.option)->text = value;  // as typed into the window
+      FilterState state;
+      lists::PeakListState ownList = list;
+      RecordingHost host;
+      filter::BStartClick(state, settings, ownList, {input}, host);
+      EXPECT_EQ(host.lines.back(), "ALL DONE!") << c.option << "=" << value;
+      noise::NoiseState noise;
+      try {
+        noise::FindPersistentPeaks(noise, settings, 0.01f, {input}, host);
+        noise::ProfileToExclusion(noise, settings, ownList, host);
+      } catch (const Error& e) {  // a cutoff below -1, as the step has it
+        EXPECT_EQ(e.message(), "Range check error") << c.option << "=" << value;
+      }
+    }
   }
 }
 

@@ -1,6 +1,10 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -114,6 +118,52 @@ int64_t countLines(std::string_view text) {
 std::filesystem::path realDataDir() {
   const std::filesystem::path dir(ORBENAL_REAL_DATA_DIR);
   return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
+}
+
+int statusWithLittleMemory(size_t extraBytes, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + extraBytes;
+    const rlimit space{limit, limit};
+    ::setrlimit(RLIMIT_AS, &space);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+// Deflates bytes as one stream with the given window bits (15: zlib, 31: gzip).
+std::string deflated(std::string_view bytes, int windowBits) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+}  // namespace
+
+std::string zlibbed(std::string_view bytes) { return deflated(bytes, 15); }
+
+std::string gzipped(std::string_view bytes, int members) {
+  std::string out;
+  const size_t step = bytes.size() / static_cast<size_t>(members) + 1;
+  for (int k = 0; k < members; ++k) {
+    out += deflated(bytes.substr(std::min(bytes.size(), k * step), step), 31);
+  }
+  return out;
 }
 
 std::vector<std::string> realFiles(const std::string& extension) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,15 @@ std::string packed(const std::vector<double>& values, bool littleEndian = false)
   }
   return bytes;
 }
+
+// Runs body in a child process whose address space may grow by only extraBytes
+// beyond what it holds at the start; gives the child's exit status, or -1 when it
+// died from a signal.
+int statusWithLittleMemory(size_t extraBytes, const std::function<int()>& body);
+
+// zlib and gzip streams of bytes; gzip with the given number of members.
+std::string zlibbed(std::string_view bytes);
+std::string gzipped(std::string_view bytes, int members = 1);
 
 // Folder of the real data files, or empty when they are not there.
 std::filesystem::path realDataDir();

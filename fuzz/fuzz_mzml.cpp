@@ -1,0 +1,8 @@
+// The mzML reader with its XML, Base64, zlib and Numpress decoding, then the whole
+// conversion.
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orbenal::fuzz::convertInput(data, size, "input.mzML");
+  return 0;
+}
