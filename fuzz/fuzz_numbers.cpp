@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     strictDouble(text);
   } catch (const orbenal::Error&) {
   }
+#if ORBENAL_SSSE3
   if (size >= 36 && haveSsse3()) {
     double first = 0;
     double second = 0;
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ssse3::parseShortNumberPair(text.data(), firstAgain, secondAgain) != end) std::abort();
     if (end != nullptr && (first != firstAgain || second != secondAgain)) std::abort();
   }
+#endif
   if (size < sizeof(float)) return 0;
   float value;
   std::memcpy(&value, data, sizeof value);

@@ -22,5 +22,7 @@ if [ -d "$real" ]; then
     mzml) cp -n "$real"/mzml/*.mzML "$corpus"/ 2>/dev/null || true ;;
   esac
 fi
+# An input of at most 64 kB never needs a block of 512 MB: a larger one was sized from a
+# number the input merely declares.
 "build/fuzz/fuzz/fuzz_$target" "$corpus" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-  -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1
+  -malloc_limit_mb=512 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1

@@ -5,22 +5,36 @@ set -euo pipefail
 
 # --peers adds the peer tools that bench/peers.sh times ours against (never needed to
 # build or test); --workflow adds Snakemake, SLURM and munge for the workflow in
-# workflow/ and its test (skipped without them).
+# workflow/ and its test (skipped without them); --arm64 the cross compiler, qemu and
+# the arm64 libraries that scripts/test-arm64.sh builds and runs the engine's tests with.
 packages=(
-  g++ cmake ninja-build pkg-config ccache clang-format clang
+  g++ cmake ninja-build pkg-config ccache clang-format clang clang-tidy
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfast-float-dev libexpat1-dev zlib1g-dev libdeflate-dev libmsnumpress-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   time dpkg-dev
 )
+arm64=0
 for option in "$@"; do
   case "$option" in
     --peers) packages+=(topp) ;;
     --workflow) packages+=(snakemake slurm-wlm munge) ;;
-    *) echo "usage: $0 [--peers] [--workflow]" >&2 && exit 2 ;;
+    --arm64)
+      arm64=1
+      packages+=(g++-aarch64-linux-gnu qemu-user libdeflate-dev:arm64 zlib1g-dev:arm64
+        libgtest-dev:arm64 libmsnumpress-dev:arm64)
+      ;;
+    *) echo "usage: $0 [--peers] [--workflow] [--arm64]" >&2 && exit 2 ;;
   esac
 done
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+# The arm64 libraries come from Debian's archive beside the machine's own (multiarch).
+if [ $arm64 = 1 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo_cmd[@]}" dpkg --add-architecture arm64
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,8 +45,6 @@ done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 echo "Installing: ${missing[*]}" >&2
 "${sudo_cmd[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/assert.h"
+
 namespace orbenal::convert {
 namespace {
 
@@ -29,6 +31,7 @@ constexpr std::array<uint8_t, 256> kTable = makeTable();
 bool decodeBase64(std::string_view text, std::string& bytes) {
   bytes.resize(text.size() / 4 * 3 + 3);
   char* out = bytes.data();
+  const char* const outEnd = bytes.data() + bytes.size();
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
   size_t i = 0;
@@ -42,6 +45,7 @@ bool decodeBase64(std::string_view text, std::string& bytes) {
                      d = kTable[in[i + 3]];
       if ((a | b | c | d) >= 64) break;
       const uint32_t whole = a << 18 | b << 12 | c << 6 | d;
+      ORBENAL_ASSERT(outEnd - out >= 3);
       out[0] = static_cast<char>(whole >> 16);
       out[1] = static_cast<char>(whole >> 8);
       out[2] = static_cast<char>(whole);
@@ -59,6 +63,7 @@ bool decodeBase64(std::string_view text, std::string& bytes) {
     if (padding > 0) return false;  // data after the padding
     group = (group << 6) | value;
     if (++count == 4) {
+      ORBENAL_ASSERT(outEnd - out >= 3);
       *out++ = static_cast<char>(group >> 16);
       *out++ = static_cast<char>(group >> 8);
       *out++ = static_cast<char>(group);

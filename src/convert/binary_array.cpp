@@ -1,7 +1,9 @@
 #include "convert/binary_array.h"
 
 #include <cstring>
+#ifdef ORBENAL_NUMPRESS
 #include <libmsnumpress/MSNumpress.hpp>
+#endif
 
 #include "convert/base64.h"
 #include "core/error.h"
@@ -9,7 +11,9 @@
 namespace orbenal::convert {
 namespace {
 
+#ifdef ORBENAL_NUMPRESS
 namespace numpress = ms::numpress::MSNumpress;
+#endif
 
 size_t widthOf(ArrayFormat::Type type) {
   switch (type) {
@@ -101,6 +105,11 @@ void ArrayDecoder::decode(std::string_view base64, const ArrayFormat& format, in
 void ArrayDecoder::decodeNumpress(std::string_view bytes, ArrayFormat::Numpress kind,
                                   std::vector<double>& values) {
   if (bytes.empty()) return;
+#ifndef ORBENAL_NUMPRESS
+  static_cast<void>(kind);
+  static_cast<void>(values);
+  throw Error("this build reads no Numpress data");
+#else
   const bool withFixedPoint = kind != ArrayFormat::Numpress::kPositiveInteger;
   if (withFixedPoint && bytes.size() < 8) throw Error("bad Numpress data");
   // The decoders trust their input: they may look a few bytes past a broken end, and
@@ -131,6 +140,7 @@ void ArrayDecoder::decodeNumpress(std::string_view bytes, ArrayFormat::Numpress 
   }
   if (count > 2 * bytes.size() + 2) throw Error("bad Numpress data");
   values.resize(first + count);
+#endif
 }
 
 }  // namespace orbenal::convert

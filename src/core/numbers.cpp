@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/assert.h"
 #include "core/error.h"
 
 namespace orbenal::core {
@@ -224,6 +225,7 @@ void appendPattern(std::string& out, double value, int decimals) {
 
 char* writePatternSlowly(char* out, float value, int decimals) {
   const std::string text = patternText(static_cast<double>(value), decimals);
+  ORBENAL_ASSERT(text.size() <= kPatternBufferSize);
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }

@@ -2,7 +2,11 @@
 
 // The usual peak line read sixteen bytes at a time, for processors with SSSE3; the
 // same results as parseShortNumberPair. Functions here may only run once
-// haveSsse3() has said yes.
+// haveSsse3() has said yes, in builds where ORBENAL_SSSE3 is set.
+
+#include "core/simd.h"
+
+#if ORBENAL_SSSE3
 
 #include <immintrin.h>
 
@@ -26,7 +30,7 @@ constexpr std::array<std::array<int8_t, 16>, 64> makeDigitGathers() {
   std::array<std::array<int8_t, 16>, 64> gathers{};
   for (int w = 0; w < 8; ++w) {
     for (int f = 0; f < 8; ++f) {
-      std::array<int8_t, 16>& gather = gathers[static_cast<size_t>(8 * w + f)];
+      std::array<int8_t, 16>& gather = gathers[8 * static_cast<size_t>(w) + static_cast<size_t>(f)];
       const int count = w + f;
       for (int j = 0; j < 16; ++j) {
         const int digit = j - (16 - count);
@@ -90,3 +94,5 @@ alignas(16) inline constexpr std::array<std::array<int8_t, 16>, 64> kDigitGather
 
 }  // namespace ssse3
 }  // namespace orbenal::core
+
+#endif  // ORBENAL_SSSE3

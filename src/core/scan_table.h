@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/assert.h"
 #include "core/host.h"
 
 namespace orbenal {
@@ -50,30 +51,39 @@ struct GTScan {
   uint32_t slotCount = 0;  // L, empty slots included
 };
 
-// One per-peak array of PeakSlots, as long as the slots' count.
+// One per-peak array of PeakSlots, as long as the slots' count; checked builds
+// check every slot against that count.
 template <class T>
 class SlotColumn {
  public:
-  T& operator[](size_t slot) { return values_[slot]; }
-  const T& operator[](size_t slot) const { return values_[slot]; }
+  T& operator[](size_t slot) {
+    ORBENAL_ASSERT(slot < count_);
+    return values_[slot];
+  }
+  const T& operator[](size_t slot) const {
+    ORBENAL_ASSERT(slot < count_);
+    return values_[slot];
+  }
   T* data() { return values_.get(); }
   const T* data() const { return values_.get(); }
 
  private:
   friend struct PeakSlots;
+  explicit SlotColumn(const size_t& count) : count_(count) {}
   void moveTo(size_t count, size_t room);  // new memory for room values, count of them kept
 
   std::unique_ptr<T[]> values_;
+  const size_t& count_;  // the slots' count, held by PeakSlots
 };
 
 // The per-peak arrays of every scan of the loaded file, side by side. An empty slot
 // has m/z and intensity 0. The arrays grow together, so that adding a slot checks the
 // room once.
 struct PeakSlots {
-  SlotColumn<float> mz;
-  SlotColumn<float> intensity;
-  SlotColumn<uint8_t> KeepPeak;  // passed the peak list and the intensity rules
-  SlotColumn<uint8_t> HIPeak;    // chosen by a selection step; written when both are set
+  SlotColumn<float> mz{count_};
+  SlotColumn<float> intensity{count_};
+  SlotColumn<uint8_t> KeepPeak{count_};  // passed the peak list and the intensity rules
+  SlotColumn<uint8_t> HIPeak{count_};    // chosen by a selection step; written when both are set
 
   PeakSlots() = default;
   PeakSlots(const PeakSlots& other) { append(other); }
@@ -96,7 +106,10 @@ struct PeakSlots {
   void reserveMore(size_t more) {
     if (count_ + more > room_) reserve(std::max({count_ + more, 2 * room_, size_t{4096}}));
   }
-  void grow(size_t written) { count_ += written; }
+  void grow(size_t written) {
+    ORBENAL_ASSERT(count_ + written <= room_);
+    count_ += written;
+  }
   [[gnu::always_inline]] void append(float slotMz, float slotIntensity, bool keep) {
     if (count_ == room_) [[unlikely]]
       reserveMore(1);

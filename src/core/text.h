@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/simd.h"
+
+#if ORBENAL_SSE2
 #include <emmintrin.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -65,12 +69,18 @@ class LineEndFinder {
  private:
   static uint64_t endsIn(const char* p) {
     uint64_t ends = 0;
-    for (int k = 0; k < 4; ++k) {
+#if ORBENAL_SSE2
+    for (size_t k = 0; k < 4; ++k) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
       const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
       ends |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(found))) << (16 * k);
     }
+#else
+    for (size_t k = 0; k < 64; ++k) {
+      ends |= static_cast<uint64_t>(p[k] == '\n' || p[k] == '\r') << k;
+    }
+#endif
     return ends;
   }
 

@@ -43,7 +43,8 @@ void CropMSpeaks(FilterState& state, const FilterSettings& settings, Host& host)
   for (const GTScan& scan : state.ScanTable) {
     if (scan.MSlevel != 1) continue;
     for (size_t s = scan.firstSlot; s < scan.firstSlot + scan.slotCount; ++s) {
-      if (slots.intensity[s] >= minimum) slots.HIPeak[s] = 1;
+      // In double, which holds both exactly: a minimum above 2^24 has no single.
+      if (static_cast<double>(slots.intensity[s]) >= minimum) slots.HIPeak[s] = 1;
     }
   }
   host.log("Done: Removed low-intensity ms-peaks");

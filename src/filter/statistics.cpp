@@ -1,6 +1,10 @@
 #include "filter/statistics.h"
 
+#include "core/simd.h"
+
+#if ORBENAL_SSE2
 #include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -35,13 +39,15 @@ float addSingles(float sum, float value) {
 // "x > highest ? x : highest" is what the processor's maximum does in every lane, so
 // the result is the same as one value after another, NaNs passed over as there.
 float highestOf(const float* values, size_t count) {
-  __m128 lanes = _mm_setzero_ps();
+  float highest = 0;
   size_t k = 0;
+#if ORBENAL_SSE2
+  __m128 lanes = _mm_setzero_ps();
   for (; k + 4 <= count; k += 4) lanes = _mm_max_ps(_mm_loadu_ps(values + k), lanes);
   alignas(16) float lane[4];
   _mm_store_ps(lane, lanes);
-  float highest = 0;
   for (float value : lane) highest = value > highest ? value : highest;
+#endif
   for (; k < count; ++k) highest = values[k] > highest ? values[k] : highest;
   return highest;
 }

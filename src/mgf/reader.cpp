@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/assert.h"
 #include "core/error.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
@@ -168,14 +169,18 @@ class LineReader {
 
   // Whole lines; an error names the file and the line counted from this reader's first.
   void read(std::string_view text) {
+#if ORBENAL_SSSE3
     if (core::haveSsse3()) return readWithSsse3(text);
+#endif
     readLines<core::parseShortNumberPair>(text);
   }
 
  private:
+#if ORBENAL_SSSE3
   [[gnu::target("ssse3")]] void readWithSsse3(std::string_view text) {
     readLines<core::ssse3::parseShortNumberPair>(text);
   }
+#endif
 
   template <auto readPair>
   [[gnu::always_inline]] void readLines(std::string_view text) {
@@ -218,7 +223,8 @@ class LineReader {
   [[gnu::always_inline]] const char* readPeakRun(const char* p, const char* end,
                                                  core::LineEndFinder& lineEnds) {
     PeakSlots& slots = state_.Slots;
-    slots.reserveMore(static_cast<size_t>(end - p) / 4 + 1);  // a peak line takes 4 bytes or more
+    const size_t room = static_cast<size_t>(end - p) / 4 + 1;  // a peak line takes 4 bytes or more
+    slots.reserveMore(room);
     float* const mzs = slots.mz.data() + slots.size();
     float* const intensities = slots.intensity.data() + slots.size();
     uint8_t* const keep = slots.KeepPeak.data() + slots.size();
@@ -234,6 +240,7 @@ class LineReader {
       const auto mz = static_cast<float>(mzRead);
       const auto intensity = static_cast<float>(intensityRead);
       if (isKept(mz, intensity)) {
+        ORBENAL_ASSERT(added < room);
         mzs[added] = mz;
         intensities[added] = intensity;
         keep[added] = 1;
@@ -417,8 +424,10 @@ class Reader {
         // Room for as many scans as the first piece promises (and a tenth more), so that
         // the table is not moved again and again as it grows; but no more than the file's
         // size in bytes, whatever a first piece of nothing but scan markers promises.
-        const double perByte = static_cast<double>(state_.ScanTable.size()) / piece.size();
-        const auto promised = static_cast<size_t>(perByte * pieces.fileSize() * 1.1) + 16;
+        const double perByte =
+            static_cast<double>(state_.ScanTable.size()) / static_cast<double>(piece.size());
+        const auto promised =
+            static_cast<size_t>(perByte * static_cast<double>(pieces.fileSize()) * 1.1) + 16;
         state_.ScanTable.reserve(std::min(promised, pieces.fileSize() / sizeof(GTScan)));
       }
       done += piece.size();

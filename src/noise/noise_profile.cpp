@@ -86,7 +86,9 @@ class LineBinner {
 
   // Whole lines; an error names the file and the line.
   void read(std::string_view piece) {
+#if ORBENAL_SSSE3
     if (core::haveSsse3()) return readWithSsse3(piece);
+#endif
     readLines<core::parseShortNumberPair>(piece);
   }
 
@@ -96,9 +98,11 @@ class LineBinner {
   }
 
  private:
+#if ORBENAL_SSSE3
   [[gnu::target("ssse3")]] void readWithSsse3(std::string_view piece) {
     readLines<core::ssse3::parseShortNumberPair>(piece);
   }
+#endif
 
   // readPair reads the usual peak line, as core::parseShortNumberPair does.
   template <auto readPair>

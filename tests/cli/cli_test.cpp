@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 #include "cli/commands.h"
@@ -179,6 +181,10 @@ bool anyTemporaryFile(const TempDir& dir) {
 // costs nothing.
 TEST(CommandLine, RunningOutOfMemoryOrThreadsIsAnErrorNotACrash) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+  if (const char* emulated = std::getenv("ORBENAL_EMULATED");
+      emulated != nullptr && std::string_view(emulated) == "1") {
+    GTEST_SKIP() << "qemu's user mode ignores address-space limits";
+  }
   TempDir dir;
   std::string text;
   while (text.size() < (32 << 20)) text += kScan;

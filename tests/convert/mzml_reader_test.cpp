@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#ifdef ORBENAL_NUMPRESS
 #include <libmsnumpress/MSNumpress.hpp>
+#endif
 
 #include "convert/base64.h"
 #include "convert/conversion_run.h"
@@ -18,7 +20,9 @@ namespace {
 
 using test::RecordingHost;
 using test::TempDir;
+#ifdef ORBENAL_NUMPRESS
 namespace numpress = ms::numpress::MSNumpress;
+#endif
 
 std::string cv(const std::string& accession, const std::string& value = "",
                const std::string& unit = "") {
@@ -266,6 +270,7 @@ TEST(LoadMZML, SpectrumValuesAndTotalIonCurrent) {
   EXPECT_EQ(scan.TotalIonCount, 2);  // half to even
 }
 
+#ifdef ORBENAL_NUMPRESS
 std::string numpressed(const std::vector<double>& values, char kind) {
   std::vector<unsigned char> bytes(values.size() * 5 + 16);
   size_t size = 0;
@@ -280,6 +285,7 @@ std::string numpressed(const std::vector<double>& values, char kind) {
   }
   return std::string(reinterpret_cast<const char*>(bytes.data()), size);
 }
+#endif
 
 TEST(LoadMZML, DecodesEveryStorageOfPeaks) {
   const std::vector<double> mzs = {100.25, 200.5, 300.125};
@@ -303,6 +309,7 @@ TEST(LoadMZML, DecodesEveryStorageOfPeaks) {
            array(intensity, cv("MS:1000521") + zlib,
                  test::zlibbed(littleEndian<float>(intensities))),
        0},
+#ifdef ORBENAL_NUMPRESS
       {"Numpress linear and positive integer",
        array(mz, cv("MS:1002312") + cv("MS:1000523"), numpressed(mzs, 'l')) +
            array(intensity, cv("MS:1002313"), numpressed(intensities, 'p')),
@@ -311,6 +318,7 @@ TEST(LoadMZML, DecodesEveryStorageOfPeaks) {
        array(mz, cv("MS:1002746"), test::zlibbed(numpressed(mzs, 'l'))) +
            array(intensity, zlib + cv("MS:1002314"), test::zlibbed(numpressed(intensities, 's'))),
        2e-4},
+#endif
       {"other arrays and later arrays are not decoded",
        array("MS:1000516", "", "not decoded") + mzArray(mzs) + intensityArray(intensities) +
            array(mz, "", "no type, never read"),
@@ -383,11 +391,13 @@ TEST(LoadMZML, BrokenInputNamesTheFileLineAndSpectrum) {
                    test::zlibbed(std::string(1 << 20, '\0'))) +
              intensities),
        cannot + "zlib data holds more than the 2 values declared"},
+#ifdef ORBENAL_NUMPRESS
       {"bad Numpress", peaks(array("MS:1000514", cv("MS:1002312"), "abc") + intensities),
        cannot + "bad Numpress data"},
       {"Numpress longer than the values declared",
        peaks(array("MS:1000514", cv("MS:1002313"), std::string(40, '\x11')) + intensities),
        cannot + "Numpress data longer than 2 values take"},
+#endif
       {"not whole values", peaks(array("MS:1000514", cv("MS:1000523"), "abcdefghij") + intensities),
        cannot + "10 bytes are not a whole number of 64-bit values"},
       {"arrays of different lengths",
@@ -481,6 +491,16 @@ struct RealFile {
 // The first binary data array of the given kind in the first spectrum, decoded here
 // without the reader. Numpress arrays are checked the other way round: the reader's
 // values, encoded again with the file's fixed point, must give the file's bytes.
+#ifndef ORBENAL_NUMPRESS
+bool holdsNumpress(const std::string& text) {
+  for (const char* term :
+       {"MS:1002312", "MS:1002313", "MS:1002314", "MS:1002746", "MS:1002747", "MS:1002748"}) {
+    if (text.find(term) != std::string::npos) return true;
+  }
+  return false;
+}
+#endif
+
 void expectFirstArray(const std::string& text, const std::string& kind,
                       const std::vector<double>& read) {
   const size_t spectrumEnd = text.find("</spectrum>", text.find("<spectrum "));
@@ -511,11 +531,13 @@ void expectFirstArray(const std::string& text, const std::string& kind,
   std::reverse(reversed.begin(), reversed.end());
   if (reversed.size() == 8) std::memcpy(&fixedPoint, reversed.data(), 8);
   if (has("MS:1002312") || has("MS:1002746")) {
+#ifdef ORBENAL_NUMPRESS
     size = numpress::encodeLinear(values.data(), values.size(), encoded.data(), fixedPoint);
   } else if (has("MS:1002313") || has("MS:1002747")) {
     size = numpress::encodePic(values.data(), values.size(), encoded.data());
   } else if (has("MS:1002314") || has("MS:1002748")) {
     size = numpress::encodeSlof(values.data(), values.size(), encoded.data(), fixedPoint);
+#endif
   } else {
     const bool wide = has("MS:1000523");
     std::vector<double> expected;
@@ -585,6 +607,9 @@ TEST(LoadMZML, EveryRealFileConverts) {
     const std::string copy = dir.file(file.name);
     std::filesystem::copy_file(folder / file.name, copy);
     const std::string text = test::readFile(copy);
+#ifndef ORBENAL_NUMPRESS
+    if (holdsNumpress(text)) continue;  // this build reads no Numpress data
+#endif
     Read r;
     LoadMZML(r.state, copy, r.host);
     ASSERT_EQ(r.state.LScanTable.size(), file.spectra + 1);
@@ -615,6 +640,9 @@ TEST(LoadMZML, EveryRealFileConverts) {
 // The same spectra stored as zlib floats and as Numpress after zlib: m/z within
 // Numpress's rounding, intensities within the positive-integer rounding.
 TEST(LoadMZML, NumpressTwinsReadAlike) {
+#ifndef ORBENAL_NUMPRESS
+  GTEST_SKIP() << "this build reads no Numpress data";
+#endif
   const std::filesystem::path folder = test::realDataDir() / "mzml";
   if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no real mzML files";
   Read plain;

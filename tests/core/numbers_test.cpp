@@ -229,6 +229,9 @@ TEST(ShortNumberPair, ReadsTheUsualPeakLineAsTheGeneralReaderDoes) {
 }
 
 TEST(ShortNumberPair, SixteenBytesAtATimeGiveTheSameResults) {
+#if !ORBENAL_SSSE3
+  GTEST_SKIP() << "this build has no SSSE3 path";
+#else
   if (!haveSsse3()) GTEST_SKIP() << "this processor has no SSSE3";
   std::mt19937 random(11);
   for (int i = 0; i < 200000; ++i) {
@@ -244,6 +247,7 @@ TEST(ShortNumberPair, SixteenBytesAtATimeGiveTheSameResults) {
     ASSERT_EQ(firstAgain, first) << line;
     ASSERT_EQ(secondAgain, second) << line;
   }
+#endif
 }
 
 }  // namespace

@@ -92,5 +92,17 @@ TEST(LinkParentScans, LastMatchingMsScanWins) {
   EXPECT_EQ(state.ScanTable[2].MS1ParentAbsolute, 2);
 }
 
+#ifdef ORBENAL_CHECKS
+// Slots between the count and the room hold nothing yet; reading one is a fault that
+// the sanitizers cannot see, since the memory is there.
+TEST(PeakSlotsDeathTest, ASlotPastTheCountStopsACheckedBuild) {
+  PeakSlots slots;
+  slots.append(1, 2, true);
+  EXPECT_EQ(slots.mz[0], 1);
+  EXPECT_DEATH(static_cast<void>(slots.intensity[1]), "slot < count_");
+  EXPECT_DEATH(slots.grow(5000), "count_ \\+ written <= room_");
+}
+#endif
+
 }  // namespace
 }  // namespace orbenal

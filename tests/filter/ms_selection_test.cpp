@@ -49,6 +49,16 @@ TEST(CropMSpeaks, SelectsMsPeaksFromTheMinimumOn) {
                                "Done: Removed low-intensity ms-peaks"}));
 }
 
+TEST(CropMSpeaks, ComparesAMinimumAboveSinglePrecisionExactly) {
+  FilterState state;
+  const GTScan& ms = test::addScan(state, 1, {16777216, 16777218});  // 2^24, 2^24 + 2
+  FilterSettings settings;
+  settings.EMsCutoffInt = "16777217";  // becomes 2^24 in single precision
+  RecordingHost host;
+  CropMSpeaks(state, settings, host);
+  EXPECT_EQ(test::slotsWith(ms, state.Slots.HIPeak), (S{3}));
+}
+
 TEST(AcceptAllMSpeaks, WritesEveryMsPeak) {
   FilterState state;
   test::addScan(state, 1, {5});
