@@ -23,7 +23,7 @@ for option in "$@"; do
     --arm64)
       arm64=1
       packages+=(g++-aarch64-linux-gnu qemu-user libdeflate-dev:arm64 zlib1g-dev:arm64
-        libgtest-dev:arm64 libmsnumpress-dev:arm64)
+        libgtest-dev:arm64)
       ;;
     *) echo "usage: $0 [--peers] [--workflow] [--arm64]" >&2 && exit 2 ;;
   esac
@@ -36,9 +36,15 @@ if [ $arm64 = 1 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
   "${sudo_cmd[@]}" dpkg --add-architecture arm64
 fi
 
+# A name without an architecture must be installed for this machine's own (or for
+# all): the arm64 copy of a library does not link into the native build.
+native=$(dpkg --print-architecture)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  wanted="($native|all)"
+  [[ $p == *:* ]] && wanted=${p##*:}
+  if ! dpkg-query -W -f='${Status} ${Architecture}\n' "$p" 2>/dev/null |
+    grep -Eq "^install ok installed $wanted\$"; then
     missing+=("$p")
   fi
 done
