@@ -1,8 +1,9 @@
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <string>
+
+#include "core/assert.h"
 
 namespace orbenal::core {
 
@@ -26,7 +27,7 @@ class LineBlock {
     return end_;
   }
   void end(char* lineEnd) {
-    assert(lineEnd >= end_ && lineEnd <= room_);
+    ORBENAL_ASSERT(lineEnd >= end_ && lineEnd <= room_);
     end_ = lineEnd;
   }
   // Appends what the block holds; call once the lines are written.
