@@ -154,19 +154,7 @@ constexpr bool kAddressSanitizer = false;
 // Runs the command line in a child process whose address space may grow by `room`
 // bytes beyond what it has; returns its exit status, or -1 when it crashed.
 int runWithRoom(const TempDir& dir, const Lines& words, rlim_t room) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + room;
-    const rlimit space{limit, limit};
-    ::setrlimit(RLIMIT_AS, &space);
-    ::_exit(run(dir, words).status);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::statusWithLittleMemory(room, [&] { return run(dir, words).status; });
 }
 
 bool anyTemporaryFile(const TempDir& dir) {
