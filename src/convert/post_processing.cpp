@@ -108,6 +108,7 @@ void indexPeaks(const LTscan& survey, std::vector<IsotopeQuery*>& queries) {
 // count, so the walks cost no more than indexing), else go through indexPeaks.
 void findIsotopePeaks(const std::vector<LTscan>& scans, std::vector<IsotopeQuery>& queries) {
   std::vector<IsotopeQuery*> bySurvey;
+  bySurvey.reserve(queries.size());
   for (IsotopeQuery& query : queries) bySurvey.push_back(&query);
   std::stable_sort(
       bySurvey.begin(), bySurvey.end(),

@@ -49,7 +49,7 @@ MergeOutcome MergeFiles(const std::vector<std::string>& files, Host& host) {
 }
 
 MergeOutcome Button8Click(const std::vector<std::string>& files, Host& host) {
-  const MergeOutcome outcome = MergeFiles(files, host);
+  MergeOutcome outcome = MergeFiles(files, host);
   host.messageBox(outcome.failure.empty() ? "Done!" : "Merge failed: " + outcome.failure);
   return outcome;
 }
