@@ -230,7 +230,11 @@ TEST(CommandLine, ASignalStopsTheRunAndRemovesItsTemporaryOutput) {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(run(dir, {"filter", "--jobs", jobs, "small.mgf", "big.mgf"}).status);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!anyTemporaryFile(dir) && std::chrono::steady_clock::now() < end) {
+    // The small file's output is committed first; the temporary one is then the big's.
+    const auto bigIsBeingWritten = [&] {
+      return std::filesystem::exists(dir.file("Dynamic_small.mgf.MGF")) && anyTemporaryFile(dir);
+    };
+    while (!bigIsBeingWritten() && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::kill(child, signal);

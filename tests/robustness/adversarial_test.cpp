@@ -244,8 +244,9 @@ double processorSecondsOf(const std::function<void()>& work) {
 TEST(AdversarialSizes, ALineAsLongAsTheFileCostsWhatReadingItWholeDoes) {
   // Text read in pieces cut at line ends: one line of 128 MB costs a small multiple of
   // reading the file into memory at once, not time that grows with its square (five
-  // times as much before). Measured against each other, the two hold on a slow machine
-  // and under sanitizers alike.
+  // times as much before). Measured against each other, the two hold on a slow machine;
+  // the sanitizers' cost differs too much between the two to compare them.
+  if (kSanitized) GTEST_SKIP() << "the sanitizers weigh the two readings differently";
   TempDir dir;
   const std::string line = dir.write("line.txt", std::string(128 << 20, '7'));
   size_t read = 0;
