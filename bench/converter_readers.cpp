@@ -16,16 +16,11 @@
 #include "convert/mzml_reader.h"
 #include "convert/mzxml_reader.h"
 #include "core/file_names.h"
-#include "core/host.h"
+#include "quiet_host.h"
 
 namespace {
 
-struct QuietHost : orbenal::Host {
-  void log(std::string_view) override {}
-  void progress(int, int) override {}
-  void messageBox(std::string_view) override {}
-  std::optional<std::string> askSaveFileName() override { return std::nullopt; }
-};
+using orbenal::bench::QuietHost;
 
 double threadSeconds() {
   timespec now{};

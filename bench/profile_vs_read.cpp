@@ -9,19 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
 #include "core/scan_table.h"
 #include "mgf/reader.h"
 #include "noise/noise_profile.h"
+#include "quiet_host.h"
 
 namespace {
 
-struct QuietHost : orbenal::Host {
-  void log(std::string_view) override {}
-  void progress(int, int) override {}
-  void messageBox(std::string_view) override {}
-  std::optional<std::string> askSaveFileName() override { return std::nullopt; }
-};
+using orbenal::bench::QuietHost;
 
 template <typename F>
 double medianSeconds(F f) {
